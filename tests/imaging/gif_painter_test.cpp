@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTest>
+
+#include <vector>
 
 using namespace gif_test;
 
@@ -28,19 +31,36 @@ void addSolidFrame(TGIFImage& image, QRgb colour, int delay, int disposal, int l
     image.Add(frame.release());
 }
 
+// Records the painter events by name, with the sender of each.
 struct EventLog {
     QStringList Events;
+    std::vector<TGIFPainter*> Senders;
     void attach(TGIFImage& image) {
-        image.OnStartPaint = [this](TGIFPainter*) { Events << "start"; };
-        image.OnPaint = [this](TGIFPainter* p) { Events << QStringLiteral("paint %1").arg(p->ActiveImage.load()); };
-        image.OnLoop = [this](TGIFPainter*) { Events << "loop"; };
-        image.OnEndPaint = [this](TGIFPainter*) { Events << "end"; };
+        auto record = [this](const QString& name) {
+            return [this, name](TGIFPainter* sender) {
+                Events << name;
+                Senders.push_back(sender);
+            };
+        };
+        image.OnPainterStart = record("OnPainterStart");
+        image.OnFramePaint = [this](TGIFPainter* sender) {
+            Events << QStringLiteral("OnFramePaint %1").arg(sender->CurrentFrame.load());
+            Senders.push_back(sender);
+        };
+        image.OnAnimationLoop = record("OnAnimationLoop");
+        image.OnPainterEnd = record("OnPainterEnd");
+    }
+    void clear() {
+        Events.clear();
+        Senders.clear();
     }
 };
 
 }  // namespace
 
-TEST(GifPainter, SynchronousPainterHonoursTheLoopCount) {
+// The four painter events, copied from the image to every painter it creates, fire in the order
+// of the play with that painter as sender, synchronous or asynchronous.
+TEST(GifPainter, PainterEventsFollowThePlay) {
     TGIFImage image;
     image.SetWidth(2);
     image.SetHeight(2);
@@ -52,28 +72,53 @@ TEST(GifPainter, SynchronousPainterHonoursTheLoopCount) {
     image.Images().Frame(0)->Extensions.Add(loop);
     EventLog log;
     log.attach(image);
+    const QStringList once{"OnPainterStart", "OnFramePaint 0", "OnFramePaint 1", "OnFramePaint 2", "OnPainterEnd"};
+    const QStringList twice{"OnPainterStart", "OnFramePaint 0", "OnFramePaint 1",  "OnFramePaint 2", "OnAnimationLoop",
+                            "OnFramePaint 0", "OnFramePaint 1", "OnFramePaint 2", "OnPainterEnd"};
+    struct Case {
+        const char* Name;
+        uint16_t Options;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"looping, the loop count played", DrawAnimate | DrawLoop, twice},
+        {"not looping: played once whatever the count", DrawAnimate, once},
+        {"not animating: the first frame only", 0, {"OnPainterStart", "OnFramePaint 0", "OnPainterEnd"}},
+        {"asynchronous, looping", DrawAsync | DrawAnimate | DrawLoop, twice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        log.clear();
+        QImage canvas(2, 2, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        QElapsedTimer timer;
+        timer.start();
+        TGIFPainter* started = image.CreatePainter(&painter, QRect(0, 0, 2, 2), c.Options);
+        if (c.Options & DrawAsync) {
+            ASSERT_NE(started, nullptr);
+            started->Start();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return image.PainterCount() == 0; }, 30000));
+        } else {
+            EXPECT_EQ(started, nullptr);  // a synchronous painter has run and is gone
+            // Each frame waits at least one sleep of 100 ms.
+            EXPECT_GE(timer.elapsed(), c.Expected.filter("OnFramePaint").size() * 100 - 50);
+        }
+        EXPECT_EQ(log.Events, c.Expected);
+        ASSERT_EQ(log.Senders.size(), size_t(log.Events.size()));
+        ASSERT_NE(log.Senders.front(), nullptr);
+        for (TGIFPainter* sender : log.Senders) EXPECT_EQ(sender, log.Senders.front());
+        if (started) EXPECT_EQ(log.Senders.front(), started);
+        EXPECT_EQ(canvas.pixel(1, 1), c.Options & DrawAnimate ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
+        EXPECT_EQ(image.PainterCount(), 0);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // An empty rectangle paints nothing and fires nothing.
+    log.clear();
     QImage canvas(2, 2, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
     QPainter painter(&canvas);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(image.CreatePainter(&painter, QRect(0, 0, 2, 2), DrawAnimate | DrawLoop), nullptr);
-    // Six frames, each waiting one sleep of 100 ms.
-    EXPECT_GE(timer.elapsed(), 550);
-    EXPECT_EQ(log.Events, (QStringList{"start", "paint 0", "paint 1", "paint 2", "loop", "paint 0", "paint 1",
-                                       "paint 2", "end"}));
-    EXPECT_EQ(canvas.pixel(1, 1), qRgb(0, 0, 255));
-    EXPECT_EQ(image.PainterCount(), 0);
-    // Without looping the animation plays once, whatever the count.
-    log.Events.clear();
-    image.CreatePainter(&painter, QRect(0, 0, 2, 2), DrawAnimate);
-    EXPECT_EQ(log.Events, (QStringList{"start", "paint 0", "paint 1", "paint 2", "end"}));
-    // Without animating only the first frame is painted.
-    log.Events.clear();
-    image.CreatePainter(&painter, QRect(0, 0, 2, 2), 0);
-    EXPECT_EQ(log.Events, (QStringList{"start", "paint 0", "end"}));
-    // An empty rectangle paints nothing.
     EXPECT_EQ(image.CreatePainter(&painter, QRect(), DrawAnimate), nullptr);
+    EXPECT_TRUE(log.Events.isEmpty());
 }
 
 TEST(GifPainter, RestoreToBackgroundLeavesTheInitialBackground) {
@@ -86,8 +131,8 @@ TEST(GifPainter, RestoreToBackgroundLeavesTheInitialBackground) {
     canvas.fill(qRgb(0, 255, 0));
     QPainter painter(&canvas);
     QStringList seen;
-    image.OnPaint = [&](TGIFPainter* p) {
-        if (p->ActiveImage == 1) seen << QString::number(canvas.pixel(0, 0), 16);
+    image.OnFramePaint = [&](TGIFPainter* p) {
+        if (p->CurrentFrame == 1) seen << QString::number(canvas.pixel(0, 0), 16);
     };
     image.CreatePainter(&painter, QRect(0, 0, 2, 2), DrawAnimate | DrawTransparent);
     EXPECT_EQ(seen, QStringList{QString::number(qRgb(255, 0, 0), 16)});  // the first frame was shown
@@ -118,8 +163,8 @@ TEST(GifPainter, AsynchronousDrawStopsAtOnceDuringALongDelay) {
     image.StopDraw();
     EXPECT_LT(timer.elapsed(), 5000);  // not the 24 s of the delay
     EXPECT_EQ(image.PainterCount(), 0);
-    EXPECT_EQ(log.Events.first(), "start");
-    EXPECT_EQ(log.Events.last(), "end");
-    EXPECT_FALSE(log.Events.contains("paint 1"));
+    EXPECT_EQ(log.Events.first(), "OnPainterStart");
+    EXPECT_EQ(log.Events.last(), "OnPainterEnd");
+    EXPECT_FALSE(log.Events.contains("OnFramePaint 1"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
