@@ -83,33 +83,52 @@ QStringList decodeArguments(const QByteArray& payload) {
 
 // Serialises every reader and writer of the block across copies: an exclusive lock on a lock file,
 // which the system drops when a copy ends however it ends, so a copy that crashed leaves nothing
-// that blocks. A lock file another account made (in a folder it may write) is never waited on, nor
+// that blocks. The holder removes the file as it lets go, so a lock counts only on the file still
+// at the path. A lock file another account made (in a folder it may write) is never waited on, nor
 // one that cannot be made at all (the folder is missing, full or not writable); one that stays
 // taken far longer than any copy holds it is given up.
 class BlockLock {
 public:
-    explicit BlockLock(const QString& path) {
-        descriptor_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor_ < 0) return;
-        struct stat info {};
-        if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return;
+    explicit BlockLock(const QString& path) : path_(QFile::encodeName(path)) {
         QElapsedTimer waited;
         waited.start();
-        while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= kLockWaitMs) return;
+        do {
+            descriptor_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (descriptor_ < 0 || ::fstat(descriptor_, &opened_) != 0 || !S_ISREG(opened_.st_mode) ||
+                opened_.st_uid != ::geteuid())
+                return;
+            if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
+                if (stillAtPath()) {
+                    held_ = true;
+                    return;
+                }
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                return;
+            }
+            ::close(descriptor_);  // taken, or let go and removed by its holder: look again
+            descriptor_ = -1;
             QThread::msleep(5);
-        }
-        held_ = true;
+        } while (waited.elapsed() < kLockWaitMs);
     }
     ~BlockLock() {
-        if (descriptor_ >= 0) ::close(descriptor_);  // drops the lock
+        // Removed while still locked, so no copy can take a lock on a file that is gone.
+        if (held_ && stillAtPath()) ::unlink(path_.constData());
+        if (descriptor_ >= 0) ::close(descriptor_);
     }
     bool held() const { return held_; }
     BlockLock(const BlockLock&) = delete;
     BlockLock& operator=(const BlockLock&) = delete;
 
 private:
+    bool stillAtPath() const {
+        struct stat there {};
+        return ::lstat(path_.constData(), &there) == 0 && there.st_dev == opened_.st_dev &&
+               there.st_ino == opened_.st_ino;
+    }
+
     static constexpr int kLockWaitMs = 5000;
+    QByteArray path_;
+    struct stat opened_ {};
     int descriptor_ = -1;
     bool held_ = false;
 };

@@ -421,6 +421,7 @@ TEST(OneInstance, ALockLeftByACopyThatDiedMidCheckDoesNotBlock) {
     EXPECT_EQ(later.finish(), 20);
     EXPECT_EQ(taker.finish(), 10);
     EXPECT_EQ(taker.received(), QList<QStringList>{QStringList{"unblocked"}});
+    EXPECT_FALSE(lock.exists());
 }
 
 // Where a user's copies meet: the session's runtime folder only when it is a folder of the user's
