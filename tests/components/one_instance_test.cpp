@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -533,9 +534,11 @@ TEST(OneInstance, AsNormalAccountsOnlyOneUsersCopiesMeet) {
         const char* what;
         const testing_support::NormalAccount* firstCopyOf;
         bool meets;
+        bool otherAccountConnectsFirst;  // this process (root) hands over to the first copy itself
     } cases[] = {
-        {"the user's own first copy", &*user, true},
-        {"another account's first copy", &*intruder, false},
+        {"the user's own first copy", &*user, true, false},
+        {"another account's first copy", &*intruder, false, false},
+        {"the user's own first copy reached by another account first", &*user, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -547,6 +550,20 @@ TEST(OneInstance, AsNormalAccountsOnlyOneUsersCopiesMeet) {
         serving.insert("ONEINSTANCE_PROBE_STAY_MS", "60000");
         Probe first({}, serving, program, c.firstCopyOf);
         ASSERT_TRUE(first.waitForLine("first")) << first.lines().join("\n").toStdString();
+        if (c.otherAccountConnectsFirst) {
+            const QString key = TOneInstance::KeyFor("probe", programFolder.path(), user->uid);
+            QFile block(tmp.path() + "/runtime-" + QString::fromUtf8(user->name) + "/" + key + ".block");
+            ASSERT_TRUE(block.open(QIODevice::ReadOnly));
+            QLocalSocket socket;
+            socket.connectToServer(QString::fromUtf8(block.readAll()));
+            ASSERT_TRUE(socket.waitForConnected(30000));
+            socket.write(QByteArray("\0\0\0\x0a", 4) + QByteArray("from root", 10));  // a hand-over, as copies send it
+            // It is hung up on unanswered.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return socket.state() == QLocalSocket::UnconnectedState || socket.bytesAvailable() > 0; },
+                30000));
+            EXPECT_EQ(socket.readAll(), QByteArray());
+        }
         Probe later({"from", "the user"}, environment, program, &*user);
         EXPECT_EQ(later.finish(), c.meets ? 20 : 10);
         EXPECT_EQ(later.lines(), QStringList{c.meets ? "not first" : "first"});

@@ -248,6 +248,9 @@ TEST(SpindlewayProcess, AsANormalAccountOnlyTheUsersOwnCopyKeepsARunFromRotating
         InTheUsersRuntimeName,   // the folder a user's runtime folder is made under, made open first
         InTheSessionFolder,      // XDG_RUNTIME_DIR names a folder of the other account's, open to all
         InTheUsersOpenedFolder,  // XDG_RUNTIME_DIR names the user's own folder, opened up to others
+        InASharedDataDirectory,  // no temporary directory: the data directory, which the other may write
+        BehindTheUsersOwnFiles,  // in the user's private folder, block and socket file the user's: only
+                                 // the listening process is another account's (as root could leave it)
         Nothing,
     };
     const struct {
@@ -260,6 +263,8 @@ TEST(SpindlewayProcess, AsANormalAccountOnlyTheUsersOwnCopyKeepsARunFromRotating
         {"another account's folder under the user's runtime name", Plant::InTheUsersRuntimeName, false, 0},
         {"a session folder of another account's", Plant::InTheSessionFolder, false, 0},
         {"the user's own session folder opened to others", Plant::InTheUsersOpenedFolder, false, 0},
+        {"another account's block and socket in a shared data directory", Plant::InASharedDataDirectory, false, 0},
+        {"another account listening behind the user's own files", Plant::BehindTheUsersOwnFiles, false, 0},
         {"the user's own copy open", Plant::Nothing, true, rotation_tool::kExitOtherCopyRunning},
     };
     for (const auto& c : cases) {
@@ -292,17 +297,36 @@ TEST(SpindlewayProcess, AsANormalAccountOnlyTheUsersOwnCopyKeepsARunFromRotating
             ASSERT_TRUE(makeFolderFor(plantIn, *user, 0757));
             variables.insert("XDG_RUNTIME_DIR", plantIn);
             break;
+        case Plant::InASharedDataDirectory:
+            plantIn = QDir::cleanPath(data.path());
+            ASSERT_EQ(::chmod(QFile::encodeName(plantIn).constData(), 0777), 0);
+            variables.insert("TMPDIR", tmp.path() + "/no such directory");
+            break;
+        case Plant::BehindTheUsersOwnFiles:
+            plantIn = tmp.path() + "/runtime-" + QString::fromUtf8(user->name);
+            ASSERT_TRUE(makeFolderFor(plantIn, *user, 0700));
+            break;
         case Plant::Nothing:
             break;
         }
         std::unique_ptr<PlantedListener> planted;
         if (!plantIn.isEmpty()) {
             const QString socket = plantIn + "/" + key + "-1";
-            planted = std::make_unique<PlantedListener>(*intruder, QStringList{socket});
-            ASSERT_TRUE(planted->ready());
+            const NormalAccount& fileOwner = c.plant == Plant::BehindTheUsersOwnFiles ? *user : *intruder;
+            if (c.plant == Plant::BehindTheUsersOwnFiles) {
+                // The other account cannot enter the folder: its socket is moved in and given away.
+                const QString outside = tmp.path() + "/" + key + "-1";
+                planted = std::make_unique<PlantedListener>(*intruder, QStringList{outside});
+                ASSERT_TRUE(planted->ready());
+                ASSERT_EQ(::rename(QFile::encodeName(outside).constData(), QFile::encodeName(socket).constData()), 0);
+                ASSERT_EQ(::lchown(QFile::encodeName(socket).constData(), user->uid, user->gid), 0);
+            } else {
+                planted = std::make_unique<PlantedListener>(*intruder, QStringList{socket});
+                ASSERT_TRUE(planted->ready());
+            }
             const QString block = plantIn + "/" + key + ".block";
             writeFile(block, socket.toUtf8());
-            ASSERT_EQ(::chown(QFile::encodeName(block).constData(), intruder->uid, intruder->gid), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(block).constData(), fileOwner.uid, fileOwner.gid), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(block).constData(), 0666), 0);
         }
         std::unique_ptr<OpenCopy> open;
@@ -327,6 +351,8 @@ TEST(SpindlewayProcess, AsANormalAccountOnlyTheUsersOwnCopyKeepsARunFromRotating
             EXPECT_FALSE(QFileInfo::exists(data.live()));
             EXPECT_EQ(data.storedPosition(), "1");
         }
-        if (planted) EXPECT_EQ(planted->received(), QStringList());
+        if (planted) {
+            EXPECT_EQ(planted->received(), QStringList());
+        }
     }
 }
