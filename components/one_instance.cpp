@@ -1,6 +1,7 @@
 #include "components/one_instance.h"
 
 #include "platform/file_replacement.h"
+#include "platform/runtime_folder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -10,19 +11,20 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 
-#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -37,22 +39,12 @@ constexpr int LengthBytes = 4;
 constexpr qint64 MaxMessageBytes = TOneInstance::MaxHandedArguments * (TOneInstance::MaxArgumentLength * 3 + 1);
 constexpr char HandOverDone = 'A';
 
-QString currentUser() {
-#ifdef Q_OS_UNIX
-    return QString::number(::getuid());
-#else
-    return qEnvironmentVariable("USERNAME");
-#endif
-}
-
 // The same directory under any of its names: its device and inode, or its canonical path where
 // it cannot be examined.
 QString directoryIdentity(const QString& directory) {
-#ifdef Q_OS_UNIX
     struct stat info {};
     if (::stat(QFile::encodeName(directory).constData(), &info) == 0)
         return QString::number(quint64(info.st_dev)) + ":" + QString::number(quint64(info.st_ino));
-#endif
     const QString canonical = QFileInfo(directory).canonicalFilePath();
     return canonical.isEmpty() ? directory : canonical;
 }
@@ -89,33 +81,77 @@ QStringList decodeArguments(const QByteArray& payload) {
     return limitArguments(arguments);
 }
 
-// Serialises every reader and writer of the block across copies. A lock file rather than a system
-// semaphore: on Unix those are found through ftok keys that other names can share. A lock left by
-// a copy that crashed is seen as stale and taken over. A lock that cannot be made at all (the
-// directory is missing, full or not writable), or that stays taken far longer than any copy holds
-// it, is not held.
+// Serialises every reader and writer of the block across copies: an exclusive lock on a lock file,
+// which the system drops when a copy ends however it ends, so a copy that crashed leaves nothing
+// that blocks. The holder removes the file as it lets go, so a lock counts only on the file still
+// at the path. A lock file another account made (in a folder it may write) is never waited on, nor
+// one that cannot be made at all (the folder is missing, full or not writable); one that stays
+// taken far longer than any copy holds it is given up.
 class BlockLock {
 public:
-    explicit BlockLock(const QString& path) : file_(path) {
+    explicit BlockLock(const QString& path) : path_(QFile::encodeName(path)) {
         QElapsedTimer waited;
         waited.start();
-        while (!file_.tryLock(0) && file_.error() == QLockFile::LockFailedError && waited.elapsed() < kLockWaitMs)
+        do {
+            descriptor_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (descriptor_ < 0 || ::fstat(descriptor_, &opened_) != 0 || !S_ISREG(opened_.st_mode) ||
+                opened_.st_uid != ::geteuid())
+                return;
+            if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
+                if (stillAtPath()) {
+                    held_ = true;
+                    return;
+                }
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                return;
+            }
+            ::close(descriptor_);  // taken, or let go and removed by its holder: look again
+            descriptor_ = -1;
             QThread::msleep(5);
+        } while (waited.elapsed() < kLockWaitMs);
     }
-    bool held() const { return file_.isLocked(); }
+    ~BlockLock() {
+        // Removed while still locked, so no copy can take a lock on a file that is gone.
+        if (held_ && stillAtPath()) ::unlink(path_.constData());
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    bool held() const { return held_; }
     BlockLock(const BlockLock&) = delete;
     BlockLock& operator=(const BlockLock&) = delete;
 
 private:
+    bool stillAtPath() const {
+        struct stat there {};
+        return ::lstat(path_.constData(), &there) == 0 && there.st_dev == opened_.st_dev &&
+               there.st_ino == opened_.st_ino;
+    }
+
     static constexpr int kLockWaitMs = 5000;
-    QLockFile file_;
+    QByteArray path_;
+    struct stat opened_ {};
+    int descriptor_ = -1;
+    bool held_ = false;
 };
 
 // Longest path a local socket file may have on this system.
 constexpr int MaxSocketPath = 100;
 
-// Listening names in Linux's abstract socket namespace (no file) are stored with this mark.
-constexpr char AbstractMark = '@';
+// True when the path is a socket file of this user's, or (with alsoPlainFile) a plain file of this
+// user's left where a socket is to go.
+bool ownSocketFile(const QString& path, bool alsoPlainFile = false) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid == ::geteuid() &&
+           (S_ISSOCK(info.st_mode) || (alsoPlainFile && S_ISREG(info.st_mode)));
+}
+
+// True when the process at the other end of a connected local socket runs as this user: its
+// command line must reach no one else, and no one else may hand us theirs.
+bool peerIsThisUser(qintptr descriptor) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return descriptor >= 0 && ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
+}
 
 // Answers later copies on the listening thread: the answer goes back at once, the arguments go to
 // the component on its own thread.
@@ -152,20 +188,21 @@ TOneInstance::~TOneInstance() {
     if (!listenName_.isEmpty()) {
         BlockLock lock(lockPath_);
         // A copy that took over from us keeps its own name in the block.
-        if (lock.held() && storedServerName() == listenName_) QFile::remove(blockPath_);
+        if (lock.held() && readBlock() == listenName_) QFile::remove(blockPath_);
     }
     if (OneInstanceInProcess == this) OneInstanceInProcess = nullptr;
 }
 
-QString TOneInstance::KeyFor(const QString& programName, const QString& programDirectory) {
+QString TOneInstance::KeyFor(const QString& programName, const QString& programDirectory, std::optional<uint> user) {
     // Readable part: the letters and digits of the name; the hash keeps different names apart.
     QString readable;
     for (const QChar c : programName) {
         if (readable.size() >= 24) break;
         if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) readable += c;
     }
+    const QString owner = QString::number(user.value_or(::getuid()));
     const QByteArray identity =
-        (currentUser() + QChar(0) + programName + QChar(0) + directoryIdentity(programDirectory)).toUtf8();
+        (owner + QChar(0) + programName + QChar(0) + directoryIdentity(programDirectory)).toUtf8();
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16));
     return "oneinst-" + readable + "-" + hash;
@@ -174,7 +211,7 @@ QString TOneInstance::KeyFor(const QString& programName, const QString& programD
 void TOneInstance::Loaded() { CheckInstance(); }
 
 void TOneInstance::CheckInstance() {
-    for (const QString& directory : {QDir::tempPath(), FallbackDirectory}) {
+    for (const QString& directory : {platform::userRuntimeFolder(), FallbackDirectory}) {
         if (directory.isEmpty()) continue;
         const QString base = QDir(directory).absolutePath() + "/" + key_;
         lockPath_ = base + ".lock";
@@ -211,8 +248,7 @@ QString TOneInstance::startListener() {
     connect(listenerThread_, &QThread::finished, listenerContext_, &QObject::deleteLater);
     listenerThread_->start();
 
-    const QString shortName = key_ + "-" + QString::number(QCoreApplication::applicationPid());
-    const QString socketPath = lockDirectory_ + "/" + shortName;
+    const QString socketPath = lockDirectory_ + "/" + key_ + "-" + QString::number(QCoreApplication::applicationPid());
     QString listening;
     QPointer<TOneInstance> self(this);
     const auto deliver = [self](const QStringList& arguments) {
@@ -226,24 +262,23 @@ QString TOneInstance::startListener() {
             server->setSocketOptions(QLocalServer::UserAccessOption);
             connect(server, &QLocalServer::newConnection, server, [server, deliver] {
                 while (QLocalSocket* socket = server->nextPendingConnection()) {
+                    if (!peerIsThisUser(socket->socketDescriptor())) {
+                        socket->abort();
+                        socket->deleteLater();
+                        continue;
+                    }
                     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
                     connect(socket, &QLocalSocket::readyRead, socket, [socket, deliver] { serveHandOver(socket, deliver); });
                     serveHandOver(socket, deliver);
                 }
             });
-            if (QFile::encodeName(socketPath).size() <= MaxSocketPath) {
-                // A socket left behind by an earlier process that had our process number.
-                if (!server->listen(socketPath)) QLocalServer::removeServer(socketPath);
-                if (server->isListening() || server->listen(socketPath)) {
-                    listening = server->fullServerName();
-                    return;
-                }
-            }
-#ifdef Q_OS_LINUX
-            // A directory whose path is too long for a socket file: a name without a file.
-            server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-            if (server->listen(shortName)) listening = AbstractMark + shortName;
-#endif
+            // A path too long for a socket file gets no listener: a name without a file would be
+            // open to every account.
+            if (QFile::encodeName(socketPath).size() > MaxSocketPath) return;
+            // A socket or file of ours left behind by an earlier process that had our process
+            // number; anything another account put there stays.
+            if (!server->listen(socketPath) && ownSocketFile(socketPath, true)) QLocalServer::removeServer(socketPath);
+            if (server->isListening() || server->listen(socketPath)) listening = server->fullServerName();
         },
         Qt::BlockingQueuedConnection);
     if (listening.isEmpty()) stopListener();
@@ -262,11 +297,10 @@ void TOneInstance::stopListener() {
 void TOneInstance::PassParamsToFirstInstance(const QString& firstServerName) {
     QLocalSocket socket;
     bool handedOver = false;
-    const bool abstract = firstServerName.startsWith(AbstractMark);
-    if (abstract) socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(abstract ? firstServerName.mid(1) : firstServerName);
-    // A stale name (the first copy is gone) fails here at once.
-    if (socket.waitForConnected(HandOverTimeoutMs)) {
+    socket.connectToServer(firstServerName);
+    // A stale name (the first copy is gone) fails here at once. A listener of another account's
+    // gets nothing: this copy runs on its own.
+    if (socket.waitForConnected(HandOverTimeoutMs) && peerIsThisUser(socket.socketDescriptor())) {
         QElapsedTimer waited;
         waited.start();
         socket.write(encodeHandOver(limitArguments(QCoreApplication::arguments().mid(1))));
@@ -288,7 +322,7 @@ void TOneInstance::PassParamsToFirstInstance(const QString& firstServerName) {
     const bool listenerGone = socket.error() == QLocalSocket::ConnectionRefusedError;
     socket.abort();
     BlockLock lock(lockPath_);
-    if (listenerGone && !abstract) QLocalServer::removeServer(firstServerName);  // left by a copy that crashed
+    if (listenerGone && ownSocketFile(firstServerName)) QLocalServer::removeServer(firstServerName);  // left by a crash
     BecomeFirstInstance();
 }
 
@@ -312,10 +346,27 @@ void TOneInstance::DoInstanceStarted(const QStringList& arguments) {
     emit OnInstanceStarted(arguments);
 }
 
+QString TOneInstance::readBlock() const {
+    const int descriptor = ::open(QFile::encodeName(blockPath_).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return QString();
+    QFile block;
+    struct stat info {};
+    QByteArray bytes;
+    // A block another account left (in a folder it may write) names nothing of ours.
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        block.open(descriptor, QIODevice::ReadOnly))
+        bytes = block.read(BlockSize);
+    block.close();
+    ::close(descriptor);
+    return QString::fromUtf8(bytes);
+}
+
 QString TOneInstance::storedServerName() const {
-    QFile block(blockPath_);
-    if (!block.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(block.read(BlockSize));
+    const QString name = readBlock();
+    // Only a socket of this user's in the lock's own folder can be one of our copies.
+    const QString folder = lockDirectory_ + "/";
+    if (!name.startsWith(folder) || name.indexOf('/', folder.size()) >= 0 || !ownSocketFile(name)) return QString();
+    return name;
 }
 
 bool TOneInstance::storeServerName(const QString& name) {

@@ -8,16 +8,20 @@
 // started from one folder meet: two programs with different names never do, nor two copies in
 // different folders. The key also carries the user, so different users never meet.
 //
-// The meeting place is a lock file and a small block file in the temporary directory, or in
-// FallbackDirectory when the temporary directory cannot hold them. The first copy answers later
-// copies from a thread of its own, so a later copy is answered at once however long the first
-// copy's own work keeps its event loop away; the arguments then reach the owner through the
-// event loop.
+// The meeting place is a lock file, a small block file and the first copy's socket in the user's
+// own runtime folder (platform::userRuntimeFolder), which no other account can enter, or in
+// FallbackDirectory when no such folder can be had. Wherever they are, a lock or block file counts
+// only when this user owns it, a socket only when this user owns its file, and the process at the
+// other end of a connection only when it runs as this user: another account can neither stop a
+// copy nor receive its command line. The first copy answers later copies from a thread of its
+// own, so a later copy is answered at once however long the first copy's own work keeps its event
+// loop away; the arguments then reach the owner through the event loop.
 #include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QLocalSocket;
@@ -48,20 +52,21 @@ public:
     bool UseHaltToExit = false;
     // How long a later copy waits for the first one to answer before it runs on its own.
     int HandOverTimeoutMs = 10000;
-    // Where the lock goes when the temporary directory cannot hold it (for example the program's
-    // data directory); empty for none. Set it before Loaded().
+    // Where the lock goes when no runtime folder of the user's can be had (for example the
+    // program's data directory); empty for none. Set it before Loaded().
     QString FallbackDirectory;
 
     // Runs the check. Call it once, when the owner window is built. Throws OneInstanceError
-    // ("Unable to create semaphore") when no lock can be made in either directory.
+    // ("Unable to create semaphore") when no lock can be made in either folder.
     void Loaded();
     // False when this copy handed its arguments to a running copy and must end; its main window
     // is then not to be shown.
     bool isFirstInstance() const { return !mustEnd_; }
-    // The name copies meet under; safe for shared memory, file names and local sockets. The
-    // directory counts by identity, whatever path names it.
+    // The name the copies of a user (by default this process's real user) meet under; safe for
+    // file names and local sockets. The directory counts by identity, whatever path names it.
     static QString KeyFor(const QString& programName,
-                          const QString& programDirectory = QCoreApplication::applicationDirPath());
+                          const QString& programDirectory = QCoreApplication::applicationDirPath(),
+                          std::optional<uint> user = {});
     QString key() const { return key_; }
 
 signals:
@@ -81,6 +86,9 @@ private:
     // Starts the listening thread; the name later copies reach it under, or empty.
     QString startListener();
     void stopListener();
+    // The block's contents when this user owns it, else empty.
+    QString readBlock() const;
+    // The listening name in the block when it is a socket of this user's in the lock's folder.
     QString storedServerName() const;
     bool storeServerName(const QString& name);
 

@@ -1,5 +1,7 @@
 #include "rotation_tool/display_choice.h"
 
+#include "platform/runtime_folder.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,8 +10,6 @@
 #include <QtGlobal>
 #include <chrono>
 #include <dlfcn.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <condition_variable>
 #include <mutex>
@@ -72,16 +72,8 @@ bool xDisplayAnswers(const char* display, int timeoutMs) {
 
 void provideRuntimeDirectory() {
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
-    const uid_t user = ::geteuid();
-    const passwd* account = ::getpwuid(user);
-    const QByteArray name = account ? QByteArray(account->pw_name) : QByteArray::number(user);
-    const QByteArray directory = QFile::encodeName(QDir::tempPath()) + "/runtime-" + name;
-    ::mkdir(directory.constData(), 0700);
-    // Only a directory of this user's that nobody else may enter will do.
-    struct stat info {};
-    if (::lstat(directory.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
-        (info.st_mode & 0777) == 0700)
-        qputenv("XDG_RUNTIME_DIR", directory);
+    const QString folder = platform::userRuntimeFolder();
+    if (!folder.isEmpty()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
 void choosePlatform(bool unattended) {

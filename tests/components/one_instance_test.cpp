@@ -1,6 +1,8 @@
 // The single-instance component across real processes: this test process holds one copy and
 // starts the probe program as the others.
 #include "components/one_instance.h"
+#include "platform/runtime_folder.h"
+#include "tests/common/normal_account.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,10 +19,13 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <csignal>
 #include <cstring>
-#include <QFileInfo>
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,11 +51,12 @@ bool dealtWith(QSignalSpy& started, int count) {
 
 class Probe {
 public:
-    Probe(const QStringList& arguments, const QMap<QString, QString>& environment,
-          const QString& program = probePath()) {
+    Probe(const QStringList& arguments, const QMap<QString, QString>& environment, const QString& program = probePath(),
+          const testing_support::NormalAccount* account = nullptr) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
         process_.setProcessEnvironment(env);
+        if (account) process_.setChildProcessModifier([account] { testing_support::becomeAccount(*account); });
         process_.start(program, arguments);
     }
     ~Probe() {
@@ -305,9 +312,10 @@ TEST(OneInstance, ACrashedFirstCopyDoesNotBlockLaterStarts) {
 TEST(OneInstance, AStaleBlockNamingAVanishedCopyDoesNotBlock) {
     // A block that outlived its copy names a listener that is gone.
     const QString name = freshName();
-    QFile leftover(QDir::tempPath() + "/" + TOneInstance::KeyFor(name) + ".block");
+    const QString folder = platform::userRuntimeFolder();
+    QFile leftover(folder + "/" + TOneInstance::KeyFor(name) + ".block");
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
-    leftover.write(QDir::tempPath().toUtf8() + "/vanished-" + freshName().toUtf8());
+    leftover.write(folder.toUtf8() + "/vanished-" + freshName().toUtf8());
     leftover.close();
 
     // The taker would wait ten minutes for an answer: it takes over at once instead.
@@ -324,8 +332,8 @@ TEST(OneInstance, AStaleBlockNamingAVanishedCopyDoesNotBlock) {
 
 TEST(OneInstance, AFileLeftWhereThisCopyListensIsReplaced) {
     const QString name = freshName();
-    const QString socketPath =
-        QDir::tempPath() + "/" + TOneInstance::KeyFor(name) + "-" + QString::number(QCoreApplication::applicationPid());
+    const QString socketPath = platform::userRuntimeFolder() + "/" + TOneInstance::KeyFor(name) + "-" +
+                               QString::number(QCoreApplication::applicationPid());
     QFile leftover(socketPath);
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();
@@ -378,8 +386,10 @@ TEST(OneInstance, WithoutATemporaryDirectoryCopiesMeetInTheFallbackOrRunWithoutA
     QTemporaryDir fallback;
     const QString name = freshName();
     const QString missing = fallback.path() + "/no such directory";
-    const QMap<QString, QString> environment{
-        {"ONEINSTANCE_PROBE_NAME", name}, {"TMPDIR", missing}, {"ONEINSTANCE_PROBE_FALLBACK", fallback.path()}};
+    const QMap<QString, QString> environment{{"ONEINSTANCE_PROBE_NAME", name},
+                                             {"TMPDIR", missing},
+                                             {"XDG_RUNTIME_DIR", ""},
+                                             {"ONEINSTANCE_PROBE_FALLBACK", fallback.path()}};
     QMap<QString, QString> serving = environment;
     serving.insert("ONEINSTANCE_PROBE_SERVE", "1");
     Probe first({}, serving);
@@ -400,12 +410,12 @@ TEST(OneInstance, WithoutATemporaryDirectoryCopiesMeetInTheFallbackOrRunWithoutA
 TEST(OneInstance, ALockLeftByACopyThatDiedMidCheckDoesNotBlock) {
     // The block lock of a copy that was killed while it checked: its process is gone.
     const QString name = freshName();
-    QFile lock(QDir::tempPath() + "/" + TOneInstance::KeyFor(name) + ".lock");
+    QFile lock(platform::userRuntimeFolder() + "/" + TOneInstance::KeyFor(name) + ".lock");
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write("2147483646\none_instance_probe\n\n");
     lock.close();
 
-    // Unless the lock is seen to be stale, the taker gives up on it and reports "no lock".
+    // A lock file holds nothing once its copy is gone: the taker goes on at once.
     Probe taker({}, {{"ONEINSTANCE_PROBE_NAME", name}, {"ONEINSTANCE_PROBE_SERVE", "1"}});
     ASSERT_TRUE(taker.waitForLine("first")) << taker.lines().join("\n").toStdString();
     Probe later({"unblocked"}, {{"ONEINSTANCE_PROBE_NAME", name}});
@@ -413,4 +423,153 @@ TEST(OneInstance, ALockLeftByACopyThatDiedMidCheckDoesNotBlock) {
     EXPECT_EQ(taker.finish(), 10);
     EXPECT_EQ(taker.received(), QList<QStringList>{QStringList{"unblocked"}});
     EXPECT_FALSE(lock.exists());
+}
+
+// Where a user's copies meet: the session's runtime folder only when it is a folder of the user's
+// own that no one else may enter, else one the user makes in the temporary directory, never one
+// that someone could have made or opened first.
+TEST(OneInstance, ARuntimeFolderThatIsNotPrivateIsNotUsed) {
+    const QString me = QString::fromUtf8(::getpwuid(::geteuid())->pw_name);
+    const auto folder = [](const QString& path, mode_t mode) {
+        return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    const auto file = [](const QString& path) {
+        QFile made(path);
+        return made.open(QIODevice::WriteOnly);
+    };
+    enum class Session { Own, OpenToGroup, OpenToOthers, LinkToOwn, File, None };
+    enum class InTemp { Nothing, OpenedUp, LinkToOwn, File };
+    const struct {
+        const char* what;
+        Session session;
+        InTemp underMyName;    // what is found under "runtime-<user>" in the temporary directory
+        const char* expected;  // where the copies meet, in the temporary directory
+    } cases[] = {
+        {"a private session folder", Session::Own, InTemp::Nothing, "session"},
+        {"a session folder open to the group", Session::OpenToGroup, InTemp::Nothing, "runtime-"},
+        {"a session folder open to others", Session::OpenToOthers, InTemp::Nothing, "runtime-"},
+        {"a link to a private session folder", Session::LinkToOwn, InTemp::Nothing, "runtime-"},
+        {"a file for a session folder", Session::File, InTemp::Nothing, "runtime-"},
+        {"no session folder", Session::None, InTemp::Nothing, "runtime-"},
+        {"no session folder and the user's opened up", Session::None, InTemp::OpenedUp, "runtime--2"},
+        {"no session folder and a link under the user's name", Session::None, InTemp::LinkToOwn, "runtime--2"},
+        {"no session folder and a file under the user's name", Session::None, InTemp::File, "runtime--2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        const QString own = tmp.path() + "/own";  // private, but reached through a link or not at all
+        ASSERT_TRUE(folder(own, 0700));
+        const QString session = tmp.path() + "/session";
+        switch (c.session) {
+        case Session::Own:
+            ASSERT_TRUE(folder(session, 0700));
+            break;
+        case Session::OpenToGroup:
+            ASSERT_TRUE(folder(session, 0750));
+            break;
+        case Session::OpenToOthers:
+            ASSERT_TRUE(folder(session, 0701));
+            break;
+        case Session::LinkToOwn:
+            ASSERT_TRUE(QFile::link(own, session));
+            break;
+        case Session::File:
+            ASSERT_TRUE(file(session));
+            break;
+        case Session::None:
+            break;
+        }
+        const QString underMyName = tmp.path() + "/runtime-" + me;
+        switch (c.underMyName) {
+        case InTemp::Nothing:
+            break;
+        case InTemp::OpenedUp:
+            ASSERT_TRUE(folder(underMyName, 0755));
+            break;
+        case InTemp::LinkToOwn:
+            ASSERT_TRUE(QFile::link(own, underMyName));
+            break;
+        case InTemp::File:
+            ASSERT_TRUE(file(underMyName));
+            break;
+        }
+        const QString expected = tmp.path() + "/" + QString(c.expected).replace("runtime-", "runtime-" + me);
+
+        const QString name = freshName();
+        const QMap<QString, QString> environment{{"ONEINSTANCE_PROBE_NAME", name},
+                                                 {"TMPDIR", tmp.path()},
+                                                 {"XDG_RUNTIME_DIR", c.session == Session::None ? "" : session}};
+        QMap<QString, QString> serving = environment;
+        serving.insert("ONEINSTANCE_PROBE_SERVE", "1");
+        Probe first({}, serving);
+        ASSERT_TRUE(first.waitForLine("first")) << first.lines().join("\n").toStdString();
+        EXPECT_TRUE(QFileInfo(expected + "/" + TOneInstance::KeyFor(name) + ".block").isFile());
+        EXPECT_TRUE(QDir(own).isEmpty());
+        // Nothing goes where it was refused.
+        const bool refusedSession = c.session != Session::Own && QFileInfo(session).isDir();
+        EXPECT_TRUE(!refusedSession || QDir(session).isEmpty());
+        EXPECT_TRUE(c.underMyName != InTemp::OpenedUp || QDir(underMyName).isEmpty());
+        // The user's next copy finds the first there.
+        Probe later({"found"}, environment);
+        EXPECT_EQ(later.finish(), 20);
+        EXPECT_EQ(first.finish(), 10);
+        EXPECT_EQ(first.received(), QList<QStringList>{QStringList{"found"}});
+    }
+}
+
+// Normal accounts on one host, running the same program from the same folder: a user's copies
+// still meet, and another account's copy meets none of them.
+TEST(OneInstance, AsNormalAccountsOnlyOneUsersCopiesMeet) {
+    SKIP_UNLESS_ROOT("making accounts");
+    const auto user = testing_support::normalAccount("lf-rotator");
+    const auto intruder = testing_support::normalAccount("lf-intruder");
+    ASSERT_TRUE(user && intruder);
+    // The program in a folder both may run it from.
+    QTemporaryDir programFolder;
+    ASSERT_EQ(::chmod(QFile::encodeName(programFolder.path()).constData(), 0755), 0);
+    const QString program = programFolder.path() + "/probe";
+    ASSERT_TRUE(QFile::copy(probePath(), program));
+    const struct {
+        const char* what;
+        const testing_support::NormalAccount* firstCopyOf;
+        bool meets;
+        bool otherAccountConnectsFirst;  // this process (root) hands over to the first copy itself
+    } cases[] = {
+        {"the user's own first copy", &*user, true, false},
+        {"another account's first copy", &*intruder, false, false},
+        {"the user's own first copy reached by another account first", &*user, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;  // open to all, as /tmp is
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
+        const QMap<QString, QString> environment{{"TMPDIR", tmp.path()}, {"XDG_RUNTIME_DIR", ""}};
+        QMap<QString, QString> serving = environment;
+        serving.insert("ONEINSTANCE_PROBE_SERVE", "1");
+        serving.insert("ONEINSTANCE_PROBE_STAY_MS", "60000");
+        Probe first({}, serving, program, c.firstCopyOf);
+        ASSERT_TRUE(first.waitForLine("first")) << first.lines().join("\n").toStdString();
+        if (c.otherAccountConnectsFirst) {
+            const QString key = TOneInstance::KeyFor("probe", programFolder.path(), user->uid);
+            QFile block(tmp.path() + "/runtime-" + QString::fromUtf8(user->name) + "/" + key + ".block");
+            ASSERT_TRUE(block.open(QIODevice::ReadOnly));
+            QLocalSocket socket;
+            socket.connectToServer(QString::fromUtf8(block.readAll()));
+            ASSERT_TRUE(socket.waitForConnected(30000));
+            socket.write(QByteArray("\0\0\0\x0a", 4) + QByteArray("from root", 10));  // a hand-over, as copies send it
+            // It is hung up on unanswered.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return socket.state() == QLocalSocket::UnconnectedState || socket.bytesAvailable() > 0; },
+                30000));
+            EXPECT_EQ(socket.readAll(), QByteArray());
+        }
+        Probe later({"from", "the user"}, environment, program, &*user);
+        EXPECT_EQ(later.finish(), c.meets ? 20 : 10);
+        EXPECT_EQ(later.lines(), QStringList{c.meets ? "not first" : "first"});
+        if (c.meets) {
+            EXPECT_EQ(first.finish(), 10);
+            EXPECT_EQ(first.received(), QList<QStringList>{QStringList({"from", "the user"})});
+        }
+    }
 }

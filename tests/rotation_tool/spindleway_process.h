@@ -2,6 +2,7 @@
 // The built rotation tool run as a scheduler runs it: a copy of the program in a temporary data
 // directory (the data directory is the executable's own), started without a display.
 #include "components/one_instance.h"
+#include "platform/runtime_folder.h"
 #include "tests/common/qt_print.h"
 #include "tests/common/tree_contents.h"
 #include "tests/common/without_permission_override.h"
@@ -67,6 +68,8 @@ public:
     }
     // The name the single-instance lock and block of this data directory's copies go under.
     QString instanceKey() const { return TOneInstance::KeyFor(programName(), path_); }
+    // The folder they go in for a copy prepared here (no session's runtime folder) run as this user.
+    QString instanceFolder() const { return platform::privateTemporaryFolder(); }
     QStringList logLines() const {
         return QString::fromUtf8(readFile(path_ + "log.txt")).split("\r\n", Qt::SkipEmptyParts);
     }
