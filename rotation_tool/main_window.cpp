@@ -122,7 +122,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent, bool singleIns
 
     OneInstance1 = new TOneInstance(this);
     if (singleInstance) {
-        // When the temporary directory cannot hold the lock, the data directory does.
+        // When no runtime folder of the user's own can hold the lock, the data directory does.
         OneInstance1->FallbackDirectory = platform::executableDirectory();
         try {
             OneInstance1->Loaded();
@@ -131,7 +131,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent, bool singleIns
             // and puts the reason into its log instead.
             if (!isRotateArgument(arguments.value(0))) throw;
             RunsWithoutLock = QString::fromUtf8(error.what()) +
-                              ": no single-instance lock could be made in the temporary directory or in " +
+                              ": no single-instance lock could be made in your runtime folder or in " +
                               OneInstance1->FallbackDirectory + ", so this run goes on without one";
         }
         if (!OneInstance1->isFirstInstance()) return;  // this copy ends without doing anything
