@@ -50,7 +50,7 @@ void syncDirectory(const QString& directory);
 QStringList readTextLines(const QString& path);
 // Writes lines in the form of the file they replace (its encoding, mark and line ends), a new
 // file in UTF-8 with CR LF ends; false when the file cannot be written, and when the lines cannot
-// be written in that form (a file of mixed forms, a character its encoding lacks).
+// be written in that form (a UTF-16 file ending in half a character, a character its encoding lacks).
 bool writeTextLines(const QString& path, const QStringList& lines);
 
 }  // namespace platform

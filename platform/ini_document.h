@@ -25,8 +25,8 @@ class IniDocument {
 public:
     static IniDocument parse(const QByteArray& bytes);
     QByteArray serialize() const;
-    // False for a file whose bytes fit no one form: a write would mix forms, so none is made.
-    bool writable() const { return !form_.mixed; }
+    // False for a UTF-16 file that ends in half a character: lines a write adds would be out of step.
+    bool writable() const { return !form_.endsInHalfCharacter; }
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     bool hasSection(const QString& section) const { return findSection(section) >= 0; }

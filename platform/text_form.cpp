@@ -66,14 +66,13 @@ TextForm textFormOf(const QByteArray& bytes) {
     if (bytes.startsWith(kUtf16LEMark) || bytes.startsWith(kUtf16BEMark)) {
         form.encoding = bytes.startsWith(kUtf16LEMark) ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
         form.byteOrderMark = true;
-        form.mixed = bytes.size() % 2 != 0;
+        form.endsInHalfCharacter = bytes.size() % 2 != 0;
     } else {
         form.byteOrderMark = bytes.startsWith(kUtf8Mark);
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         // Lazy: only a conversion checks the bytes.
         const QString whole = utf8.decode(bytes.sliced(form.byteOrderMark ? kUtf8Mark.size() : 0));
         form.encoding = utf8.hasError() ? TextEncoding::Windows1252 : TextEncoding::Utf8;
-        form.mixed = form.byteOrderMark && utf8.hasError();
     }
     form.lineEnd = firstLineEnd(bytes.sliced(byteOrderMarkOf(form).size()), form.encoding);
     return form;
@@ -143,7 +142,7 @@ QString decodeFileText(const QByteArray& bytes, TextForm* form) {
 }
 
 std::optional<QByteArray> encodeFileText(const QString& text, const TextForm& form) {
-    if (form.mixed) return std::nullopt;
+    if (form.endsInHalfCharacter) return std::nullopt;
     for (const QChar ch : text)
         if (!canEncode(ch.unicode(), form.encoding)) return std::nullopt;
     QString withEnds = text;

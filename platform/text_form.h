@@ -19,12 +19,13 @@ enum class LineEnd { CrLf, Lf, Cr };
 
 struct TextForm {
     TextEncoding encoding = TextEncoding::Utf8;
-    bool byteOrderMark = false;       // the file begins with a mark (for Windows-1252: UTF-8's, see mixed)
+    // The file begins with a mark: its encoding's, or UTF-8's before bytes that are not UTF-8 (a
+    // Windows-1252 file an editor marked), which a write keeps as it keeps the rest.
+    bool byteOrderMark = false;
     LineEnd lineEnd = LineEnd::CrLf;  // the file's first line end; CR LF for a file without one
-    // The bytes fit no one form: a UTF-8 mark before bytes that are not UTF-8, or half a UTF-16
-    // character at the end. Such a file is read as well as it can be but never written in this
-    // form, which would add text in another form to it.
-    bool mixed = false;
+    // Half a UTF-16 character at the end: a write after it would put every character it adds out
+    // of step. Such a file is read as well as it can be but never written in this form.
+    bool endsInHalfCharacter = false;
     bool operator==(const TextForm&) const = default;
 };
 
@@ -49,8 +50,8 @@ bool canEncode(char32_t character, TextEncoding encoding);
 // form, when given, tells how it was read.
 QString decodeFileText(const QByteArray& bytes, TextForm* form = nullptr);
 // A whole file in form: its mark, its encoding, and every line end (CR LF, LF or CR) made the
-// form's. Nothing when the form is mixed or the text holds a character its encoding lacks, so
-// that no file is written half in another form or with characters lost.
+// form's. Nothing when the form ends in half a character or the text holds a character its encoding lacks, so
+// that no file is written partly out of its form or with characters lost.
 std::optional<QByteArray> encodeFileText(const QString& text, const TextForm& form);
 
 }  // namespace platform

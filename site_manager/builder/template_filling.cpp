@@ -95,8 +95,8 @@ QString loadTemplate(const QString& path, platform::TextForm* form) {
 void writePage(const QString& path, const QString& text, const platform::TextForm& form,
                platform::ReplacementBatch* step) {
     platform::TextForm pageForm = form;
-    // A page is a new file: a template of mixed forms gives one in the encoding it was read in.
-    if (pageForm.mixed) pageForm = {form.encoding, false, form.lineEnd, false};
+    // A page is a new file: half a character ending its template is simply left out.
+    pageForm.endsInHalfCharacter = false;
     QString normalised = text;
     normalised.replace("\r\n", "\n").replace('\r', '\n');
     if (normalised.endsWith('\n')) normalised.chop(1);

@@ -125,23 +125,22 @@ TEST(FileOps, ABatchReplacesItsTargetsOnlyAfterItsSync) {
     EXPECT_TRUE(platform::isReplacementTemporaryName(".~0123456789ab"));
 }
 
-// A file whose bytes fit no one form is never written into: a write would add text in another
-// form to it. It keeps every byte, whichever writer is refused.
-TEST(FileOps, FilesOfMixedFormsAreNeverRewritten) {
+// A UTF-16 file that ends in half a character is never written into: what a write adds would be
+// out of step with the rest. It keeps every byte, whichever writer is refused.
+TEST(FileOps, FilesEndingInHalfACharacterAreNeverRewritten) {
     const struct {
         const char* label;
         QByteArray bytes;
     } rows[] = {
-        {"a UTF-8 mark before Windows-1252", "\xEF\xBB\xBF[General]\r\nName=Caf\xE9\r\n"},
         {"half a UTF-16 LE character", QByteArray("\xFF\xFE[\0G\0]\0\r\0\n\0x", 15)},
         {"half a UTF-16 BE character", QByteArray("\xFE\xFF\0[\0G\0]\0\r\0\nx", 15)},
     };
     for (const auto& row : rows) {
         TempDataDir dir;
-        const QString file = dir.write("mixed.ini", row.bytes);
+        const QString file = dir.write("cut.ini", row.bytes);
         EXPECT_THROW(platform::IniFile(file).writeString("General", "Path", "/srv"), platform::IniWriteError)
             << row.label;
         EXPECT_FALSE(platform::writeTextLines(file, {"[General]", "Name=x"})) << row.label;
-        EXPECT_EQ(dir.read("mixed.ini"), row.bytes) << row.label;
+        EXPECT_EQ(dir.read("cut.ini"), row.bytes) << row.label;
     }
 }
