@@ -144,3 +144,14 @@ TEST(FileOps, FilesEndingInHalfACharacterAreNeverRewritten) {
         EXPECT_EQ(dir.read("cut.ini"), row.bytes) << row.label;
     }
 }
+
+// Lines written into a Windows-1252 list keep its form; a character it cannot hold refuses the
+// write rather than turning into "?", and the list keeps every byte.
+TEST(FileOps, LinesKeepTheFormOfTheListTheyReplace) {
+    TempDataDir dir;
+    const QString file = dir.write("list.txt", "Caf\xE9\n\x81\x8D\n");
+    ASSERT_TRUE(platform::writeTextLines(file, {QString::fromUtf8("Tom’s €"), "\u0090"}));
+    EXPECT_EQ(dir.read("list.txt"), "Tom\x92s \x80\n\x90\n");
+    EXPECT_FALSE(platform::writeTextLines(file, {QString::fromUtf8("Tom’s 😀")}));
+    EXPECT_EQ(dir.read("list.txt"), "Tom\x92s \x80\n\x90\n");
+}
