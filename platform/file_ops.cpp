@@ -1,7 +1,7 @@
 #include "platform/file_ops.h"
 
 #include "platform/file_replacement.h"
-#include "platform/ini_document.h"
+#include "platform/text_form.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,9 +126,10 @@ QStringList readTextLines(const QString& path) {
 }
 
 bool writeTextLines(const QString& path, const QStringList& lines) {
-    QByteArray data;
-    for (const QString& line : lines) data += line.toUtf8() + "\r\n";
-    return writeFileAtomically(path, data);
+    TextForm form;
+    if (QFile existing(path); existing.open(QIODevice::ReadOnly)) form = textFormOf(existing.readAll());
+    const std::optional<QByteArray> data = encodeFileText(lines.isEmpty() ? QString() : lines.join('\n') + '\n', form);
+    return data && writeFileAtomically(path, *data);
 }
 
 bool syncFileSystemOf(const QString& directory) {

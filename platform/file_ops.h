@@ -48,7 +48,9 @@ void syncDirectory(const QString& directory);
 // Lines of a text file (CR LF, LF or CR ends, read as decodeFileText reads it), empty when the
 // file cannot be read.
 QStringList readTextLines(const QString& path);
-// Writes lines with CR LF ends; false when the file cannot be written.
+// Writes lines in the form of the file they replace (its encoding, mark and line ends), a new
+// file in UTF-8 with CR LF ends; false when the file cannot be written, and when the lines cannot
+// be written in that form (a UTF-16 file ending in half a character, a character its encoding lacks).
 bool writeTextLines(const QString& path, const QStringList& lines);
 
 }  // namespace platform

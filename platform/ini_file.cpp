@@ -151,9 +151,11 @@ private:
 };
 
 // Writes a document as the whole file and keeps it as the file's parsed form. A read-only file
-// is refused as the profile API refuses it, whoever runs the program.
+// is refused as the profile API refuses it, whoever runs the program, and so is a file that
+// cannot be written in its own form (see IniDocument::writable).
 void store(const QString& path, const std::shared_ptr<const IniDocument>& document) {
-    if (isReadOnly(path) || !writeFileAtomically(path, document->serialize())) throw IniWriteError(path);
+    if (!document->writable() || isReadOnly(path) || !writeFileAtomically(path, document->serialize()))
+        throw IniWriteError(path);
     cache().remember(path, Loaded{stampOf(path), document, coarseNowNs(), true});
 }
 

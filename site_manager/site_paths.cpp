@@ -131,6 +131,20 @@ QString ExistingCase::operator()(const QString& path) {
 
 QString withExistingCase(const QString& path) { return ExistingCase()(path); }
 
+QString withSoleMatchIgnoringCase(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink() || info.fileName().isEmpty()) return path;
+    const QString folded = info.fileName().toCaseFolded();
+    QString match;
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString& entry : info.dir().entryList(filter)) {
+        if (entry.toCaseFolded() != folded) continue;
+        if (!match.isEmpty()) return path;  // two candidates: which one is meant is not known
+        match = entry;
+    }
+    return match.isEmpty() ? path : path.chopped(info.fileName().size()) + match;
+}
+
 QString defaultRotationDirectory(const QString& sitePath, const QString& stem, qint64 n) {
     ExistingCase existingCase;
     return defaultRotationDirectory(sitePath, stem, n, existingCase);

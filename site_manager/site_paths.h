@@ -36,6 +36,11 @@ QString changeextension(const QString& fileName, const QString& newExtension);
 // names here are case-sensitive); otherwise the path unchanged.
 QString withExistingCase(const QString& path);
 
+// The entry of path's folder whose name matches path's last part when case is ignored, when
+// nothing exists as spelled and exactly one entry matches (as Windows finds a file, its names
+// ignoring case); otherwise the path unchanged.
+QString withSoleMatchIgnoringCase(const QString& path);
+
 // withExistingCase for the many paths of one list: each parent directory is listed at most once,
 // however many paths look into it, so that a path costs the same whatever the number of paths.
 class ExistingCase {

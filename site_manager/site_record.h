@@ -15,7 +15,8 @@ struct SiteRecord {
 
 extern SiteRecord tsiterecord;
 
-// sites.ini and the site file of a key, in the data directory.
+// sites.ini and the site file of a key, in the data directory; a site file that does not exist as
+// spelled is the one file there whose name differs from it only in case, when there is one.
 QString sitesFileName();
 QString siteFileName(const QString& key);
 

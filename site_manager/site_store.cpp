@@ -38,7 +38,8 @@ void writeGeneral(platform::IniFile& site, const SiteRecord& record, std::option
 }  // namespace
 
 QString sitesFileName() { return DataDirectory + "sites.ini"; }
-QString siteFileName(const QString& key) { return DataDirectory + key + ".ini"; }
+// Site lists written on Windows may spell a key in another case than its file.
+QString siteFileName(const QString& key) { return withSoleMatchIgnoringCase(DataDirectory + key + ".ini"); }
 
 QString TfrmMain::expandpath(const QString& path) const { return ::expandpath(path); }
 QString TfrmMain::truncatepath(const QString& path) const { return ::truncatepath(path); }

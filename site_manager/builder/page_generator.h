@@ -3,7 +3,7 @@
 // with the page index, navigation, headers, footers and captions. It holds the build-wide state
 // the pages share (page counts, header/footer list positions, the description file, the page
 // button extension); the build pipeline drives it page by page.
-#include "platform/ini_document.h"
+#include "platform/text_form.h"
 #include "site_manager/builder/build_settings.h"
 #include "site_manager/builder/descriptions.h"
 #include "site_manager/builder/header_footer.h"
@@ -122,5 +122,5 @@ private:
     ImageSizeReader imageSize_;
     HeaderFooterLists headerFooter_;
     platform::ReplacementBatch* output_ = nullptr;
-    platform::TextEncoding pageEncoding_ = platform::TextEncoding::Utf8;  // of the template last read, for its page
+    platform::TextForm pageEncoding_;  // the form of the template last read, for its page
 };

@@ -82,23 +82,25 @@ QString splicetext(const BuildSettings& settings, const QString& templateText, c
     return text;
 }
 
-QString decodeUserText(const QByteArray& data, platform::TextEncoding* encoding) {
-    return platform::decodeFileText(data, encoding);
+QString decodeUserText(const QByteArray& data, platform::TextForm* form) {
+    return platform::decodeFileText(data, form);
 }
 
-QString loadTemplate(const QString& path, platform::TextEncoding* encoding) {
+QString loadTemplate(const QString& path, platform::TextForm* form) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) throw PageBuildError("Cannot read the template " + path);
-    return decodeUserText(file.readAll(), encoding);
+    return decodeUserText(file.readAll(), form);
 }
 
-void writePage(const QString& path, const QString& text, platform::TextEncoding encoding,
+void writePage(const QString& path, const QString& text, const platform::TextForm& form,
                platform::ReplacementBatch* step) {
+    platform::TextForm pageForm = form;
+    // A page is a new file: half a character ending its template is simply left out.
+    pageForm.endsInHalfCharacter = false;
     QString normalised = text;
     normalised.replace("\r\n", "\n").replace('\r', '\n');
     if (normalised.endsWith('\n')) normalised.chop(1);
-    normalised.replace('\n', "\r\n");
-    normalised += "\r\n";
-    const QByteArray data = platform::encodeFileText(withReferences(normalised, encoding), encoding);
-    if (!writeBuildFile(path, data, step)) throw PageBuildError("Cannot write the page " + path);
+    const std::optional<QByteArray> data =
+        platform::encodeFileText(withReferences(normalised + '\n', pageForm.encoding), pageForm);
+    if (!data || !writeBuildFile(path, *data, step)) throw PageBuildError("Cannot write the page " + path);
 }

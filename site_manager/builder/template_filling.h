@@ -1,7 +1,7 @@
 #pragma once
 // Filling an HTML template: the four placeholders, the popup script of the JavaScript display
-// methods, and reading templates and writing pages as CR LF text.
-#include "platform/ini_document.h"
+// methods, and reading templates and writing pages in their templates' form.
+#include "platform/text_form.h"
 #include "site_manager/builder/build_settings.h"
 
 #include <QString>
@@ -29,11 +29,11 @@ QString splicetext(const BuildSettings& settings, const QString& templateText, c
 
 // Text files of the user (templates, header and footer lists, description files) are read as the
 // ini files are (platform::decodeFileText), so that no character is lost either way.
-QString decodeUserText(const QByteArray& data, platform::TextEncoding* encoding = nullptr);
+QString decodeUserText(const QByteArray& data, platform::TextForm* form = nullptr);
 
-// The text of a template; raises PageBuildError when it cannot be read. encoding tells how it was read.
-QString loadTemplate(const QString& path, platform::TextEncoding* encoding = nullptr);
-// Writes a page as lines ended by CR LF, in the encoding of its template; raises PageBuildError
-// when it cannot be written. Left in step when given (see writeBuildFile).
-void writePage(const QString& path, const QString& text, platform::TextEncoding encoding = platform::TextEncoding::Utf8,
+// The text of a template; raises PageBuildError when it cannot be read. form tells how it was read.
+QString loadTemplate(const QString& path, platform::TextForm* form = nullptr);
+// Writes a page in the form of its template (encoding, byte order mark, line ends); raises
+// PageBuildError when it cannot be written. Left in step when given (see writeBuildFile).
+void writePage(const QString& path, const QString& text, const platform::TextForm& form = {},
                platform::ReplacementBatch* step = nullptr);

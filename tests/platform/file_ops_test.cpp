@@ -124,3 +124,34 @@ TEST(FileOps, ABatchReplacesItsTargetsOnlyAfterItsSync) {
         EXPECT_FALSE(platform::isReplacementTemporaryName(name)) << name;
     EXPECT_TRUE(platform::isReplacementTemporaryName(".~0123456789ab"));
 }
+
+// A UTF-16 file that ends in half a character is never written into: what a write adds would be
+// out of step with the rest. It keeps every byte, whichever writer is refused.
+TEST(FileOps, FilesEndingInHalfACharacterAreNeverRewritten) {
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } rows[] = {
+        {"half a UTF-16 LE character", QByteArray("\xFF\xFE[\0G\0]\0\r\0\n\0x", 15)},
+        {"half a UTF-16 BE character", QByteArray("\xFE\xFF\0[\0G\0]\0\r\0\nx", 15)},
+    };
+    for (const auto& row : rows) {
+        TempDataDir dir;
+        const QString file = dir.write("cut.ini", row.bytes);
+        EXPECT_THROW(platform::IniFile(file).writeString("General", "Path", "/srv"), platform::IniWriteError)
+            << row.label;
+        EXPECT_FALSE(platform::writeTextLines(file, {"[General]", "Name=x"})) << row.label;
+        EXPECT_EQ(dir.read("cut.ini"), row.bytes) << row.label;
+    }
+}
+
+// Lines written into a Windows-1252 list keep its form; a character it cannot hold refuses the
+// write rather than turning into "?", and the list keeps every byte.
+TEST(FileOps, LinesKeepTheFormOfTheListTheyReplace) {
+    TempDataDir dir;
+    const QString file = dir.write("list.txt", "Caf\xE9\n\x81\x8D\n");
+    ASSERT_TRUE(platform::writeTextLines(file, {QString::fromUtf8("Tom’s €"), "\u0090"}));
+    EXPECT_EQ(dir.read("list.txt"), "Tom\x92s \x80\n\x90\n");
+    EXPECT_FALSE(platform::writeTextLines(file, {QString::fromUtf8("Tom’s 😀")}));
+    EXPECT_EQ(dir.read("list.txt"), "Tom\x92s \x80\n\x90\n");
+}

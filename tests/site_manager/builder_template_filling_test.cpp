@@ -77,9 +77,9 @@ TEST(BuilderTemplateFilling, PagesKeepTheEncodingOfTheirTemplates) {
     };
     for (const auto& row : rows) {
         testing_support::TempDataDir dir;
-        platform::TextEncoding encoding = platform::TextEncoding::Utf8;
-        const QString text = loadTemplate(dir.write("t.htm", row.templateBytes), &encoding);
-        writePage(dir.file("page.htm"), ReplaceString(text, "***CONTENT***", content), encoding);
+        platform::TextForm form;
+        const QString text = loadTemplate(dir.write("t.htm", row.templateBytes), &form);
+        writePage(dir.file("page.htm"), ReplaceString(text, "***CONTENT***", content), form);
         EXPECT_EQ(dir.read("page.htm"), row.page) << row.label;
     }
 }

@@ -143,3 +143,46 @@ TEST_F(MainWindowTest, CopyFileAsksBeforeOverwriting) {
     docopyfile(data.file("nothing.txt"), data.file("copy.txt"), false);
     EXPECT_EQ(script.lastText(), "An error was encountered copying the file, " + data.file("nothing.txt") + "!");
 }
+
+// A site list written on Windows may spell a key in another case than its file. The one file that
+// matches when case is ignored is read and written; with none, or two, nothing changes from a key
+// spelt as its file.
+TEST_F(MainWindowTest, ASiteFileIsFoundAsWindowsFindsIt) {
+    const struct {
+        const char* label;
+        QStringList files;  // each holds its own name as the site's name
+        const char* read;   // the name the site loads with, empty when it does not load
+        const char* written;
+    } rows[] = {
+        {"only the case differs", {"Site_1.ini"}, "Site_1.ini", "Site_1.ini"},
+        {"spelt as listed", {"site_1.ini", "Site_1.ini"}, "site_1.ini", "site_1.ini"},
+        {"two candidates", {"Site_1.ini", "SITE_1.ini"}, "", "site_1.ini"},
+        {"none", {}, "", "site_1.ini"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        for (const QString& file : QDir(data.path()).entryList({"*.ini"}, QDir::Files)) QFile::remove(data.file(file));
+        data.write("sites.ini", "[Sites]\r\nsite_1=Listed\r\n");
+        for (const QString& file : row.files)
+            data.write(file, ("[General]\r\nName=" + file + "\r\nPath=%\\site\\\r\n").toUtf8());
+        startProgram();
+        EXPECT_EQ(main->loadsite("site_1"), *row.read != '\0');
+        EXPECT_EQ(tsiterecord.Name, *row.read ? QString(row.read) : QString("Name Error"));
+
+        tsiterecord.Name = "Renamed";
+        tsiterecord.Path = data.path() + "site/";
+        main->savecurrentsite();
+        QStringList expected = row.files;
+        if (!expected.contains(row.written)) expected << row.written;
+        expected << "sites.ini";
+        expected.sort();
+        QStringList found = QDir(data.path()).entryList({"*.ini"}, QDir::Files);
+        found.sort();
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(platform::IniFile(data.file(row.written)).readString("General", "Name", ""), "Renamed");
+        for (const QString& file : row.files)
+            if (file != row.written)
+                EXPECT_EQ(platform::IniFile(data.file(file)).readString("General", "Name", ""), file);
+        stopProgram();
+    }
+}
