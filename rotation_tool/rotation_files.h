@@ -66,6 +66,10 @@ struct FileCopy {
     // so that it goes again when the target is not replaced after all.
     QByteArray backup;
     FileIdentity backupIdentity;
+    // Why the last step failed, for its log line: the system's error number (0: no call failed,
+    // as when the source is no longer the file that was checked) and which side it failed on.
+    enum class Failed { Nothing, ReadingSource, WritingFolder, WritingFile } failed = Failed::Nothing;
+    int error = 0;
 };
 // Step 1; the steps that change the folder wait for a turn.
 void docopyfile(FileCopy& copy, Turns& turns);
