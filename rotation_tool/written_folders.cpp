@@ -48,10 +48,11 @@ int openRealPath(const QByteArray& realPath) {
 }
 
 // The permission bits a folder made in the open folder gets: that folder's own, and always what
-// lets this program (its owner) write into it.
+// lets this program (its owner) write into it; never write permission for everyone (a folder made
+// in a world-writable one such as /tmp would otherwise let anyone replace what goes live).
 mode_t permissionBitsFor(int parent) {
     struct stat info {};
-    return (::fstat(parent, &info) == 0 ? info.st_mode & 0777 : 0) | S_IRWXU;
+    return ((::fstat(parent, &info) == 0 ? info.st_mode & 0777 : 0) | S_IRWXU) & ~mode_t(S_IWOTH);
 }
 
 // Gives a folder just made exactly the bits asked for: mkdir left out what the umask masks. A
