@@ -328,15 +328,15 @@ void TfrmMain::logFileFailure(const QString& what, const QByteArray& file) {
 }
 
 TfrmMain::CopyOutcome TfrmMain::CopyRotationFiles(QList<FileCopy>& copies, WrittenFolders& folders) {
-    // Every folder the copies go to is opened once, or made in its open parent, as the checks
-    // judged it; those made here go again when nothing could be published, and so do the backups
-    // this run made.
     // A file's line, with the system's reason when a call failed.
     const auto logCopyFailure = [this](const QString& what, const QByteArray& file, int error) {
         if (error == 0) return logFileFailure(what, file);
         dlgLog->Addwarning(
             what + ", " + QFile::decodeName(file) + ", for site, " + tsiterecord.Name + becauseOf(error) + "!", true);
     };
+    // Every folder the copies go to is opened once, or made in its open parent, as the checks
+    // judged it; those made here go again when nothing could be published, and so do the backups
+    // this run made.
     const auto leaveAsItWas = [&] {
         for (FileCopy& copy : copies) {
             discardFile(copy);

@@ -130,8 +130,8 @@ mode_t publishedMode(mode_t source, int folder) {
 }
 
 // A whole copy of the open source in a temporary file in the open folder, on the disk. Returns
-// its name, or an empty name when it could not be made (nothing is then left behind).
-// errno then tells why.
+// its name, or an empty name when it could not be made (nothing is then left behind, and errno
+// tells why).
 QByteArray stagedCopy(int source, mode_t mode, int folder) {
     QByteArray name;
     Descriptor out(makeTemporaryFile(folder, &name));

@@ -71,7 +71,9 @@ struct FileCopy {
     enum class Failed { Nothing, ReadingSource, WritingFolder, WritingFile } failed = Failed::Nothing;
     int error = 0;
 };
-// Step 1; the steps that change the folder wait for a turn.
+// Step 1; the steps that change the folder wait for a turn. The new file gets its source's mode
+// and the read permission its folder grants to group and others, so the web server can read
+// whatever mode the rotation's files were built with.
 void docopyfile(FileCopy& copy, Turns& turns);
 // Called with each target just after docopyfile made its temporary file; a test swaps a folder
 // there, as another program might while the copy runs. Set it only while no copy runs.

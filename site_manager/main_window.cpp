@@ -166,7 +166,7 @@ void TfrmMain::changeEvent(QEvent* event) {
 void TfrmMain::btnnewsiteClick() {
     const QString key = generatenewsitename();
     if (!addsite(key)) {
-        const QString why = platform::lastIniWriteFailure();
+        const QString why = key.isEmpty() ? QString() : platform::lastIniWriteFailure();
         platform::showWarning(
             "Error encountered creating new site!  Ensure you have write access and sufficient disk space for your "
             "data directory, " +
