@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -150,12 +151,20 @@ private:
     int fd_;
 };
 
+thread_local QString lastWriteFailure;
+
 // Writes a document as the whole file and keeps it as the file's parsed form. A read-only file
 // is refused as the profile API refuses it, whoever runs the program, and so is a file that
 // cannot be written in its own form (see IniDocument::writable).
 void store(const QString& path, const std::shared_ptr<const IniDocument>& document) {
-    if (!document->writable() || isReadOnly(path) || !writeFileAtomically(path, document->serialize()))
-        throw IniWriteError(path);
+    const int refused = !document->writable() ? EILSEQ : isReadOnly(path) ? EACCES : 0;
+    errno = 0;
+    if (refused != 0 || !writeFileAtomically(path, document->serialize())) {
+        const IniWriteError failure(path, refused != 0 ? refused : errno != 0 ? errno : EIO);
+        lastWriteFailure = failure.describe();
+        throw failure;
+    }
+    lastWriteFailure.clear();
     cache().remember(path, Loaded{stampOf(path), document, coarseNowNs(), true});
 }
 
@@ -169,8 +178,14 @@ struct IniFile::Update {
     std::vector<std::function<void(IniDocument&)>> changes;
 };
 
-IniWriteError::IniWriteError(const QString& p)
-    : std::runtime_error(("Cannot write the file " + p).toStdString()), path(p) {}
+IniWriteError::IniWriteError(const QString& p, int e)
+    : std::runtime_error(("Cannot write the file " + p).toStdString()), path(p), error(e) {}
+
+QString IniWriteError::describe() const {
+    return error == 0 ? path : path + ": " + QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString lastIniWriteFailure() { return lastWriteFailure; }
 
 IniFile::IniFile(QString fileName) : path_(std::move(fileName)) {}
 IniFile::~IniFile() = default;

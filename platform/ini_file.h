@@ -24,9 +24,17 @@ class IniDocument;
 
 class IniWriteError : public std::runtime_error {
 public:
-    explicit IniWriteError(const QString& path);
+    explicit IniWriteError(const QString& path, int error = 0);
     QString path;
+    int error = 0;  // the system's error number of the write that failed; 0 when unknown
+    // The file and the system's reason, for the line under a box's sentence: "<file>: <reason>".
+    QString describe() const;
 };
+
+// What the last write of an ini file on this thread could not do, as IniWriteError::describe
+// gives it; empty when that write succeeded. For a box whose caller only learned that a save
+// failed.
+QString lastIniWriteFailure();
 
 class IniFile {
 public:

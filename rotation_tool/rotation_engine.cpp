@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -46,6 +47,11 @@ constexpr qint64 kProgressPaintMs = 50;
 bool backupsWanted() { return dlgRotOpt && dlgRotOpt->chkcreatebackup->isChecked(); }
 
 QByteArray nativeDirectory(const QString& directory) { return QFile::encodeName(fixpath(directory, true)); }
+
+// The system's reason for a failure, to follow the subject of a line; nothing when no call failed.
+QString becauseOf(int error) { return error == 0 ? QString() : ": " + QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray folderOfTarget(const QByteArray& target) { return target.left(target.lastIndexOf('/') + 1); }
 
 QString strayReason(const StrayFile& stray) {
     const QString real = QFile::decodeName(stray.realPath);
@@ -322,6 +328,12 @@ void TfrmMain::logFileFailure(const QString& what, const QByteArray& file) {
 }
 
 TfrmMain::CopyOutcome TfrmMain::CopyRotationFiles(QList<FileCopy>& copies, WrittenFolders& folders) {
+    // A file's line, with the system's reason when a call failed.
+    const auto logCopyFailure = [this](const QString& what, const QByteArray& file, int error) {
+        if (error == 0) return logFileFailure(what, file);
+        dlgLog->Addwarning(
+            what + ", " + QFile::decodeName(file) + ", for site, " + tsiterecord.Name + becauseOf(error) + "!", true);
+    };
     // Every folder the copies go to is opened once, or made in its open parent, as the checks
     // judged it; those made here go again when nothing could be published, and so do the backups
     // this run made.
@@ -338,11 +350,12 @@ TfrmMain::CopyOutcome TfrmMain::CopyRotationFiles(QList<FileCopy>& copies, Writt
         switch (failure->why) {
         case WrittenFolders::Failure::CannotMake:
             dlgLog->Addwarning("An error was encountered whilst trying to create the directory, " +
-                                   (folder.endsWith('/') ? folder.chopped(1) : folder),
+                                   (folder.endsWith('/') ? folder.chopped(1) : folder) + becauseOf(failure->error),
                                true);
             break;
         case WrittenFolders::Failure::CannotOpen:
-            dlgLog->Addwarning("Could not write into the folder, " + folder + ", for site, " + tsiterecord.Name + "!",
+            dlgLog->Addwarning("Could not write into the folder, " + folder + ", for site, " + tsiterecord.Name +
+                                   becauseOf(failure->error) + "!",
                                true);
             break;
         case WrittenFolders::Failure::Changed:
@@ -364,8 +377,30 @@ TfrmMain::CopyOutcome TfrmMain::CopyRotationFiles(QList<FileCopy>& copies, Writt
         return isStaged(copy);
     });
     if (anyOf(notStaged)) {
-        for (qsizetype i = 0; i < copies.size(); ++i)
-            if (notStaged[std::size_t(i)]) logFileFailure("Could not copy the file", copies[i].source);
+        // Each line names what failed: the rotation's file when reading it did (mostly a file
+        // changed since its check, which the line has always told), else the live file, or the
+        // live folder (once) when no file could be made in it, with the system's reason.
+        QSet<QByteArray> foldersNamed;
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            if (!notStaged[std::size_t(i)]) continue;
+            const FileCopy& copy = copies[i];
+            switch (copy.failed) {
+            case FileCopy::Failed::WritingFolder: {
+                const QByteArray folder = folderOfTarget(copy.target);
+                if (!foldersNamed.contains(folder))
+                    logCopyFailure("Could not write into the folder", folder, copy.error);
+                foldersNamed.insert(folder);
+                break;
+            }
+            case FileCopy::Failed::WritingFile:
+                logCopyFailure("Could not write the live file", copy.target, copy.error);
+                break;
+            case FileCopy::Failed::Nothing:
+            case FileCopy::Failed::ReadingSource:
+                logFileFailure("Could not copy the file", copy.source);
+                break;
+            }
+        }
         return leaveAsItWas();
     }
     // Then all of them reach the disk together, before any replaces a live file.
@@ -385,7 +420,8 @@ TfrmMain::CopyOutcome TfrmMain::CopyRotationFiles(QList<FileCopy>& copies, Writt
         });
         if (anyOf(notKept)) {
             for (qsizetype i = 0; i < copies.size(); ++i)
-                if (notKept[std::size_t(i)]) logFileFailure("Could not keep a backup of the file", copies[i].target);
+                if (notKept[std::size_t(i)])
+                    logCopyFailure("Could not keep a backup of the file", copies[i].target, copies[i].error);
             return leaveAsItWas();
         }
         syncFolders(copies, 0, copies.size());
@@ -413,7 +449,7 @@ TfrmMain::CopyOutcome TfrmMain::CopyRotationFiles(QList<FileCopy>& copies, Writt
         for (qsizetype i = first; i < end; ++i) {
             if (copies[i].published) continue;
             whole = false;
-            logFileFailure("Could not replace the live file", copies[i].target);
+            logCopyFailure("Could not replace the live file", copies[i].target, copies[i].error);
         }
         first = end;
     }

@@ -49,15 +49,26 @@ private:
     int fd_;
 };
 
-bool copyData(int from, int to) {
-    // In-kernel copy where the file systems allow it; plain reads and writes otherwise.
+// Records why a copy failed: the first failure is the one its log line tells.
+void noteFailure(FileCopy& copy, FileCopy::Failed where, int error) {
+    if (copy.failed != FileCopy::Failed::Nothing) return;
+    copy.failed = where;
+    copy.error = error;
+}
+
+// Copies the rest of the open source into the open file. On a failure *readFailed tells whether
+// reading the source failed rather than writing, and errno why.
+bool copyData(int from, int to, bool* readFailed) {
+    *readFailed = false;
+    // In-kernel copy where the file systems allow it; plain reads and writes otherwise. Both move
+    // the files' offsets alike, so after a failed in-kernel copy the plain one goes on from there
+    // and tells which side failed.
     for (;;) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
         if (n == 0) return true;
         if (n > 0) continue;
         if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
-        return false;
+        break;
     }
     static thread_local std::vector<char> buffer(1 << 20);
     for (;;) {
@@ -65,6 +76,7 @@ bool copyData(int from, int to) {
         if (n == 0) return true;
         if (n < 0) {
             if (errno == EINTR) continue;
+            *readFailed = true;
             return false;
         }
         for (ssize_t done = 0; done < n;) {
@@ -99,24 +111,38 @@ int makeTemporaryFile(int folder, QByteArray* name) {
     return -1;
 }
 
-// Fills the open temporary file with a whole copy of the open source and starts its writing to
-// the disk. False when it could not (the caller removes the file).
-bool fillTemporaryFile(int out, int source, mode_t mode) {
-    if (!copyData(source, out) || ::fchmod(out, (mode & 07777) | S_IWUSR) != 0)
-        return false;
+// Fills the open temporary file with a whole copy of the open source, gives it the mode and
+// starts its writing to the disk. False when it could not (the caller removes the file), with
+// *readFailed and errno as copyData leaves them.
+bool fillTemporaryFile(int out, int source, mode_t mode, bool* readFailed) {
+    if (!copyData(source, out, readFailed) || ::fchmod(out, mode) != 0) return false;
     ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
     return true;
 }
 
+// A live file has its source's mode, and besides the read permission that the folder it goes
+// into grants to its group and to others: what the web server may read there, it can. It never
+// gets more write permission than its source.
+mode_t publishedMode(mode_t source, int folder) {
+    struct stat info {};
+    const mode_t granted = ::fstat(folder, &info) == 0 ? info.st_mode & (S_IRGRP | S_IROTH) : 0;
+    return (source & 07777) | granted;
+}
+
 // A whole copy of the open source in a temporary file in the open folder, on the disk. Returns
-// its name, or an empty name when it could not be made (nothing is then left behind).
+// its name, or an empty name when it could not be made (nothing is then left behind, and errno
+// tells why).
 QByteArray stagedCopy(int source, mode_t mode, int folder) {
     QByteArray name;
     Descriptor out(makeTemporaryFile(folder, &name));
     if (!out.valid()) return {};
-    const bool stored = fillTemporaryFile(out.get(), source, mode) && ::fdatasync(out.get()) == 0;
+    bool readFailed = false;
+    const bool stored = fillTemporaryFile(out.get(), source, mode, &readFailed) && ::fdatasync(out.get()) == 0;
+    const int error = errno;
     if (!out.close() || !stored) {
+        const int why = stored ? errno : error;
         ::unlinkat(folder, name.constData(), 0);
+        errno = why;
         return {};
     }
     return name;
@@ -130,12 +156,15 @@ bool existsIn(int folder, const QByteArray& name) {
 void createFile(FileCopy& copy) {
     copy.published = false;
     copy.staged.clear();
-    if (copy.folder < 0 || copy.name.isEmpty()) return;
+    copy.failed = FileCopy::Failed::Nothing;
+    copy.error = 0;
+    if (copy.folder < 0 || copy.name.isEmpty()) return noteFailure(copy, FileCopy::Failed::WritingFolder, 0);
     struct stat old {};
     if (::fstatat(copy.folder, copy.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(old.st_mode))
-        return;  // never replaced by a file
+        return noteFailure(copy, FileCopy::Failed::WritingFile, EISDIR);  // never replaced by a file
     copy.descriptor = makeTemporaryFile(copy.folder, &copy.staged);
     if (copy.descriptor < 0) {
+        noteFailure(copy, FileCopy::Failed::WritingFolder, errno);
         copy.staged.clear();
         return;
     }
@@ -149,6 +178,7 @@ void fillFile(FileCopy& copy) {
     // A file of a rotation that its check could not look at is never opened: whatever lies at its
     // path by now was never checked. It fails as a file that vanished does.
     if (checked && !copy.checkedIdentity) {
+        noteFailure(copy, FileCopy::Failed::ReadingSource, 0);
         discardFile(copy);
         return;
     }
@@ -160,9 +190,15 @@ void fillFile(FileCopy& copy) {
     const QByteArray& path = checked ? copy.checkedPath : copy.source;
     Descriptor in(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (checked ? O_NOFOLLOW : 0)));
     struct stat info {};
-    const bool opened = in.valid() && ::fstat(in.get(), &info) == 0 && S_ISREG(info.st_mode);
-    const bool asChecked = !checked || FileIdentity{info.st_dev, info.st_ino} == *copy.checkedIdentity;
-    if (opened && asChecked && fillTemporaryFile(copy.descriptor, in.get(), info.st_mode)) return;
+    if (!in.valid() || ::fstat(in.get(), &info) != 0) {
+        noteFailure(copy, FileCopy::Failed::ReadingSource, errno);
+    } else if (!S_ISREG(info.st_mode) || (checked && FileIdentity{info.st_dev, info.st_ino} != *copy.checkedIdentity)) {
+        noteFailure(copy, FileCopy::Failed::ReadingSource, 0);
+    } else {
+        bool readFailed = false;
+        if (fillTemporaryFile(copy.descriptor, in.get(), publishedMode(info.st_mode, copy.folder), &readFailed)) return;
+        noteFailure(copy, readFailed ? FileCopy::Failed::ReadingSource : FileCopy::Failed::WritingFile, errno);
+    }
     discardFile(copy);
 }
 
@@ -171,7 +207,9 @@ void closeFile(FileCopy& copy) {
     if (copy.descriptor < 0) return;
     const bool closed = ::close(copy.descriptor) == 0;
     copy.descriptor = -1;
-    if (!closed) discardFile(copy);
+    if (closed) return;
+    noteFailure(copy, FileCopy::Failed::WritingFile, errno);
+    discardFile(copy);
 }
 
 }  // namespace
@@ -238,8 +276,13 @@ void discardFile(FileCopy& copy) {
 
 bool MakeBackupFile(FileCopy& copy) {
     if (!isStaged(copy)) return true;  // it replaces nothing
+    const auto notKept = [&copy](int error) {
+        noteFailure(copy, FileCopy::Failed::WritingFile, error);
+        return false;
+    };
     struct stat old {};
-    if (::fstatat(copy.folder, copy.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (::fstatat(copy.folder, copy.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || notKept(errno);
     const QByteArray backup = nativeBackupFileName(copy.name);
     if (existsIn(copy.folder, backup)) return true;  // the oldest backup stays
     if (::linkat(copy.folder, copy.name.constData(), copy.folder, backup.constData(), 0) == 0) {
@@ -251,13 +294,16 @@ bool MakeBackupFile(FileCopy& copy) {
     // No hard links here: a whole copy under a temporary name, then put in place.
     struct stat info {};
     Descriptor from(::openat(copy.folder, copy.name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!from.valid() || ::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    const QByteArray staged = stagedCopy(from.get(), info.st_mode, copy.folder);
-    if (staged.isEmpty()) return false;
+    if (!from.valid() || ::fstat(from.get(), &info) != 0) return notKept(errno);
+    if (!S_ISREG(info.st_mode)) return notKept(EINVAL);
+    // The backup keeps the old file's mode, as a hard link would.
+    const QByteArray staged = stagedCopy(from.get(), info.st_mode & 07777, copy.folder);
+    if (staged.isEmpty()) return notKept(errno);
     struct stat made {};
     if (::fstatat(copy.folder, staged.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
         ::unlinkat(copy.folder, staged.constData(), 0);
-        return false;
+        return notKept(error);
     }
     bool kept = ::renameat2(copy.folder, staged.constData(), copy.folder, backup.constData(), RENAME_NOREPLACE) == 0;
     if (!kept && errno == EINVAL) {
@@ -266,8 +312,9 @@ bool MakeBackupFile(FileCopy& copy) {
                ::renameat(copy.folder, staged.constData(), copy.folder, backup.constData()) == 0;
     }
     if (!kept) {
+        const int error = errno;
         ::unlinkat(copy.folder, staged.constData(), 0);
-        return existsIn(copy.folder, backup);  // one made meanwhile is the older one
+        return existsIn(copy.folder, backup) || notKept(error);  // one made meanwhile is the older one
     }
     copy.backup = backup;
     copy.backupIdentity = {made.st_dev, made.st_ino};
@@ -293,6 +340,7 @@ void installFile(FileCopy& copy) {
         copy.staged.clear();
         return;
     }
+    noteFailure(copy, FileCopy::Failed::WritingFile, directoryInTheWay ? EISDIR : errno);
     discardFile(copy);
 }
 

@@ -66,8 +66,14 @@ struct FileCopy {
     // so that it goes again when the target is not replaced after all.
     QByteArray backup;
     FileIdentity backupIdentity;
+    // Why the last step failed, for its log line: the system's error number (0: no call failed,
+    // as when the source is no longer the file that was checked) and which side it failed on.
+    enum class Failed { Nothing, ReadingSource, WritingFolder, WritingFile } failed = Failed::Nothing;
+    int error = 0;
 };
-// Step 1; the steps that change the folder wait for a turn.
+// Step 1; the steps that change the folder wait for a turn. The new file gets its source's mode
+// and the read permission its folder grants to group and others, so the web server can read
+// whatever mode the rotation's files were built with.
 void docopyfile(FileCopy& copy, Turns& turns);
 // Called with each target just after docopyfile made its temporary file; a test swaps a folder
 // there, as another program might while the copy runs. Set it only while no copy runs.

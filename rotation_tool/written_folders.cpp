@@ -47,6 +47,26 @@ int openRealPath(const QByteArray& realPath) {
     return at;
 }
 
+// The permission bits a folder made in the open folder gets: that folder's own, and always what
+// lets this program (its owner) write into it; never write permission for everyone (a folder made
+// in a world-writable one such as /tmp would otherwise let anyone replace what goes live).
+mode_t permissionBitsFor(int parent) {
+    struct stat info {};
+    return ((::fstat(parent, &info) == 0 ? info.st_mode & 0777 : 0) | S_IRWXU) & ~mode_t(S_IWOTH);
+}
+
+// Gives a folder just made exactly the bits asked for: mkdir left out what the umask masks. A
+// setgid parent's group and bit came with it already. Zero, or the system's error number.
+int setPermissionBits(int made, mode_t bits) {
+    struct stat info {};
+    if (::fstat(made, &info) != 0) return errno;
+    if ((info.st_mode & 0777) == bits) return 0;
+    // Someone outside the folder's group loses its setgid bit by any change of mode; the bits that
+    // let the web server read are what matters here, and the folder keeps its group.
+    if (::fchmod(made, bits | (info.st_mode & S_ISGID)) != 0 || ::fstat(made, &info) != 0) return errno;
+    return (info.st_mode & 0777) == bits ? 0 : EPERM;
+}
+
 bool leadsTo(const QByteArray& path, const FileIdentity& folder) {
     const std::optional<FileIdentity> now = identityOf(path);
     return now && *now == folder;
@@ -119,8 +139,8 @@ bool WrittenFolders::openFolder(qsizetype index, const QByteArray& asked, std::o
     Folder& folder = folders_[index];
     if (folder.tried) return folder.descriptor >= 0;
     folder.tried = true;
-    const auto fail = [&failure](Failure::Why why, const QByteArray& path) {
-        failure = Failure{why, path};
+    const auto fail = [&failure](Failure::Why why, const QByteArray& path, int error = 0) {
+        failure = Failure{why, path, error};
         return false;
     };
     switch (folder.kind) {
@@ -131,17 +151,20 @@ bool WrittenFolders::openFolder(qsizetype index, const QByteArray& asked, std::o
         folder.descriptor = openRealPath(folder.realPath);
         if (folder.descriptor < 0)
             return fail(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Failure::Changed : Failure::CannotOpen,
-                        folder.path);
+                        folder.path, errno);
         break;
     case Folder::Missing: {
         if (!openFolder(folder.parent, asked, failure)) return false;
         const int parent = folders_[folder.parent].descriptor;
         // A folder that exists by now was not there when the checks judged the path.
-        if (::mkdirat(parent, folder.name.constData(), 0777) != 0)
-            return errno == EEXIST ? fail(Failure::Changed, folder.path) : fail(Failure::CannotMake, asked);
+        const mode_t bits = permissionBitsFor(parent);
+        if (::mkdirat(parent, folder.name.constData(), bits) != 0)
+            return errno == EEXIST ? fail(Failure::Changed, folder.path) : fail(Failure::CannotMake, asked, errno);
         made_ << index;
         folder.descriptor = ::openat(parent, folder.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder.descriptor < 0) return fail(Failure::Changed, folder.path);
+        if (const int error = setPermissionBits(folder.descriptor, bits); error != 0)
+            return fail(Failure::CannotMake, asked, error);
         break;
     }
     }

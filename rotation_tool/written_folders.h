@@ -37,9 +37,12 @@ public:
             Changed,     // it is no longer the folder that was checked, or one appeared meanwhile
         } why;
         QByteArray folder;  // as given; for CannotMake, the folder asked for
+        int error = 0;      // the system's error number of the call that failed, when one did
     };
-    // Opens every folder and makes those that do not exist, each in its open parent. Nothing on
-    // success; else the first failure (the folders made so far stay until removeMade).
+    // Opens every folder and makes those that do not exist, each in its open parent, with the
+    // permission bits of that parent (whatever the umask), so that what the live directory lets
+    // others read stays readable below it. Nothing on success; else the first failure (the folders
+    // made so far stay until removeMade).
     std::optional<Failure> open();
     // The open folders, each once.
     QList<int> descriptors() const;

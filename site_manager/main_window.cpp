@@ -130,6 +130,8 @@ void TfrmMain::FormClose() {
     try {
         saveApplicationOptions();
         saveRecentTemplates(dlgEditSite->cmbstyle, dlgThumbOptions->cmbimagestyle);
+    } catch (const platform::IniWriteError& e) {
+        platform::messageBox("Error encountered saving your settings!  You may be out of disk space!\n" + e.describe());
     } catch (const std::exception&) {
         platform::messageBox("Error encountered saving your settings!  You may be out of disk space!");
     }
@@ -163,10 +165,13 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::btnnewsiteClick() {
     const QString key = generatenewsitename();
-    if (!addsite(key))
+    if (!addsite(key)) {
+        const QString why = key.isEmpty() ? QString() : platform::lastIniWriteFailure();
         platform::showWarning(
             "Error encountered creating new site!  Ensure you have write access and sufficient disk space for your "
-            "data directory, " + DataDirectory + "!");
+            "data directory, " +
+            DataDirectory + "!" + (why.isEmpty() ? QString() : "\n" + why));
+    }
     tsiterecord = SiteRecord{};
     loadedRotationPosition_.reset();
     tsiterecord.key = key;

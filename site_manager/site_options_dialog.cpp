@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/help.h"
+#include "platform/ini_file.h"
 #include "platform/typed_file_name_combo.h"
 #include "site_manager/application_options.h"
 #include "site_manager/file_helpers.h"
@@ -212,8 +213,10 @@ void TdlgSIteOptions::BitBtn1Click() {
     } catch (const std::exception&) {
         // The record goes back to what the site file holds, so that no later save of it (the site
         // editor's close) stores what the user is told here was not saved.
+        const QString why = platform::lastIniWriteFailure();
         frmMain->loadsite(tsiterecord.key);
-        platform::showWarning("An error was encountered saving your option changes!");
+        platform::showWarning("An error was encountered saving your option changes!" +
+                              (why.isEmpty() ? QString() : "\n" + why));
     }
     done(platform::mrOk);
 }

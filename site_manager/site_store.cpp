@@ -173,6 +173,9 @@ void TfrmMain::deletecurrentsite() {
 bool TfrmMain::forgetcurrentsite() {
     try {
         platform::IniFile(sitesFileName()).deleteKey(kSites, tsiterecord.key);
+    } catch (const platform::IniWriteError& e) {
+        platform::messageBox("Error encountered saving your settings!  You may be out of disk space!\n" + e.describe());
+        return false;
     } catch (const std::exception&) {
         platform::messageBox("Error encountered saving your settings!  You may be out of disk space!");
         return false;

@@ -265,10 +265,12 @@ TEST(SpindlewayGoingLive, AFileThatCannotBePutInPlaceEndsThePasses) {
         const char* what;
         Block block;
         bool backups;
+        const char* reason;
     } rows[] = {
-        {"an immutable live thumbnail", ImmutableFile, false},
-        {"an immutable live thumbnail, with backups", ImmutableFile, true},
-        {"a live thumbnail with a file mounted on it (in the run's own mount namespace)", FileMountedOnIt, false},
+        {"an immutable live thumbnail", ImmutableFile, false, "Operation not permitted"},
+        {"an immutable live thumbnail, with backups", ImmutableFile, true, "Operation not permitted"},
+        {"a live thumbnail with a file mounted on it (in the run's own mount namespace)", FileMountedOnIt, false,
+         "Device or resource busy"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -304,7 +306,9 @@ TEST(SpindlewayGoingLive, AFileThatCannotBePutInPlaceEndsThePasses) {
         EXPECT_EQ(temporariesAndBackups(data.live()), expectedBackups);
         EXPECT_EQ(data.storedPosition(), "2");
         const QStringList errors = errorsOf(run);
-        EXPECT_EQ(errorsEndingIn(errors, "Could not replace the live file, " + blocked + ", for site, Garden!").size(),
+        EXPECT_EQ(errorsEndingIn(
+                      errors, "Could not replace the live file, " + blocked + ", for site, Garden: " + row.reason + "!")
+                      .size(),
                   1)
             << run.err.toStdString();
         EXPECT_EQ(errors.filter(" - Could not copy the file, ").size(), 0) << run.err.toStdString();
@@ -403,11 +407,11 @@ TEST(SpindlewayGoingLive, EveryBackupIsMadeBeforeTheFirstRename) {
             EXPECT_EQ(std::count_if(renames.begin(), renames.end(), intoPlace), 0) << changes.join("\n").toStdString();
             EXPECT_EQ(data.storedPosition(), "2");
             const QStringList errors = errorsOf(run);
-            EXPECT_FALSE(
-                errors
-                    .filter(QRegularExpression(" - Could not keep a backup of the file, " +
-                                               QRegularExpression::escape(data.live()) + ".+, for site, Garden!$"))
-                    .isEmpty())
+            EXPECT_FALSE(errors
+                             .filter(QRegularExpression(" - Could not keep a backup of the file, " +
+                                                        QRegularExpression::escape(data.live()) +
+                                                        ".+, for site, Garden: No space left on device!$"))
+                             .isEmpty())
                 << run.err.toStdString();
             EXPECT_EQ(errors.filter(" - The site, Garden, was NOT updated to rotation 2: ").size(), 1)
                 << run.err.toStdString();

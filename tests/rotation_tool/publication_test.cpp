@@ -197,7 +197,7 @@ TEST(SpindlewayPublication, AFailedWriteFailsTheRunAndLosesNothing) {
         QString expectedError;       // %1: the data directory
     } cases[] = {
         {"an image of the rotation past the limit", "big.jpg", "", false, true,
-         "Could not copy the file, %1Site_1/R1/big.jpg, for site, Garden!"},
+         "Could not write the live file, %1www/big.jpg, for site, Garden: File too large!"},
         {"a site file past the limit", "", "; " + QByteArray(64 * 1024, 'x') + "\r\n", false, false,
          "Could not save the next rotation position of the site, Garden, to %1Site_1.ini!"},
         {"a disk that cannot store what it took", "", "", true, true,

@@ -175,7 +175,7 @@ TEST_F(RotationToolTest, ARotationThatCannotBeWrittenWholeLeavesTheLiveSiteAsItW
         QString expectedError;  // besides the line that the site was not updated
     } cases[] = {
         {"a directory where an image goes", "live/", "live/photo.jpg", false,
-         "Could not copy the file, %1Site_1/R1/photo.jpg, for site, Garden!"},
+         "Could not write the live file, %1live/photo.jpg, for site, Garden: Is a directory!"},
         {"a live directory below a file", "blocker/live/", "blocker", true,
          "An error was encountered whilst trying to create the directory, %1blocker/live/thumbs"},
     };

@@ -1,5 +1,6 @@
 // The folders a rotation is copied into: a run touches only the folders it checked and writes
 // into, even when another program swaps one of them while the copy runs.
+#include "rotation_tool/written_folders.h"
 #include "rotation_tool/rotation_files.h"
 #include "tests/common/tree_contents.h"
 #include "tests/rotation_tool/rotation_fixture.h"
@@ -7,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing_support::treeContents;
@@ -174,4 +177,36 @@ TEST_F(WrittenFoldersTest, ALiveDirectoryReachedThroughLinksGoesLiveWhereTheyLea
         EXPECT_TRUE(QFileInfo(data.file(c.link)).isSymLink());
         EXPECT_EQ(storedPosition("Site_1"), 2);
     }
+}
+
+// A folder the copy makes takes the permission bits of the folder it is made in, whatever the
+// umask, but never lets everyone write; one that exists already keeps its own.
+TEST(WrittenFolderModes, AMadeFolderTakesItsParentsBitsAndAnExistingOneKeepsItsOwn) {
+    const struct {
+        const char* what;
+        mode_t parent;  // of the folder it is made in
+        bool exists;    // the folder is there already, as mkdir made it with 0700
+        mode_t expected;
+    } rows[] = {
+        {"a group-shared setgid live directory", 02775, false, 02775},
+        {"a live directory only its group may read", 0750, false, 0750},
+        {"a world-writable sticky directory", 01777, false, 0775},
+        {"a live directory whose thumbs folder exists", 02775, true, 02700},
+    };
+    const mode_t umaskBefore = ::umask(077);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray live = QFile::encodeName(dir.path()) + "/live/";
+        ASSERT_EQ(::mkdir(live.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(live.constData(), row.parent), 0);
+        if (row.exists) ASSERT_EQ(::mkdir((live + "thumbs").constData(), 0700), 0);
+        rotation_tool::WrittenFolders folders({live + "thumbs/", live});
+        EXPECT_FALSE(folders.open());
+        struct stat made {};
+        ASSERT_EQ(::stat((live + "thumbs").constData(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, row.expected);
+    }
+    ::umask(umaskBefore);
 }

@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, OnAFullDiskEachFailureIsToldOnceAndEveryFileKeepsItsBytes
                  return d.result();
              });
              main->btnsiteoptionsClick();
-         }, {"An error was encountered saving your option changes!"}},
+         }, {"An error was encountered saving your option changes!", data.file("Site_1.ini") + ": File too large"}},
         {"site editor", [&](MessageScript& script) {
              script.answer(MessageResult::OK);
              inEditor(script, [](TdlgEditSite&) {});
@@ -140,7 +140,8 @@ TEST_F(MainWindowTest, OnAFullDiskEachFailureIsToldOnceAndEveryFileKeepsItsBytes
          }, QString("Are you sure you want to delete the current site, Garden?  \r\n\r\nNote: This will also "
                     "delete the directory, " + data.path() + "site/ and all files that it contains!")
                     .split('\n')  // the child hands its boxes back line by line
-                << "Error encountered saving your settings!  You may be out of disk space!"},
+                << "Error encountered saving your settings!  You may be out of disk space!"
+                << data.file("sites.ini") + ": File too large"},
     };
     const auto files = [&](const QString& root) {
         QMap<QString, QByteArray> all;

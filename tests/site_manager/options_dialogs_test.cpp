@@ -6,6 +6,7 @@
 #include "site_manager/site_options_dialog.h"
 #include "site_manager/site_paths.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/common/without_permission_override.h"
 #include "tests/site_manager/main_window_fixture.h"
 
 #include <QCheckBox>
@@ -133,7 +134,8 @@ TEST_F(OptionsDialogsTest, AnOptionsFileThatCannotBeWrittenIsReportedAtClose) {
     MessageScript script;
     script.answer(MessageResult::OK);
     stopProgram();
-    EXPECT_EQ(script.texts(), QStringList{"Error encountered saving your settings!  You may be out of disk space!"});
+    EXPECT_EQ(script.texts(), QStringList{"Error encountered saving your settings!  You may be out of disk space!\n" +
+                                          data.file("options.ini") + ": Is a directory"});
 }
 
 // OK in Site Options on a disk that cannot take the site: the box tells it, the dialog closes,
@@ -146,7 +148,8 @@ TEST_F(OptionsDialogsTest, SiteOptionsThatCannotBeSavedAreNotSavedLater) {
         bool newSite;  // opened by New Site rather than Site Options
         Disk disk;     // runs the OK click on the disk of the case
         bool warned;   // the save failed
-        bool stored;   // the site file took the new values
+        const char* reason;  // why, on the line under the sentence after the site file
+        bool stored;         // the site file took the new values
         const char* listed;
     };
     const Disk full = [](const QString&, const std::function<void()>& ok) {
@@ -159,12 +162,22 @@ TEST_F(OptionsDialogsTest, SiteOptionsThatCannotBeSavedAreNotSavedLater) {
         ok();
         platform::setReadOnly(siteFile, false);
     };
+    const Disk unwritableDataDirectory = [this](const QString&, const std::function<void()>& ok) {
+        ASSERT_TRUE(QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        {
+            testing_support::WithoutPermissionOverride asAnyUser;
+            ok();
+        }
+        QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
     const Disk room = [](const QString&, const std::function<void()>& ok) { ok(); };
     const Case cases[] = {
-        {"full disk", false, full, true, false, "Garden"},
-        {"read-only site file", false, readOnlySiteFile, true, false, "Garden"},
-        {"room on the disk", false, room, false, true, "Corner Garden"},
-        {"new site on a full disk", true, full, true, false, "New Site"},
+        {"full disk", false, full, true, "File too large", false, "Garden"},
+        {"read-only site file", false, readOnlySiteFile, true, "Permission denied", false, "Garden"},
+        {"data directory the user cannot write", false, unwritableDataDirectory, true, "Permission denied", false,
+         "Garden"},
+        {"room on the disk", false, room, false, "", true, "Corner Garden"},
+        {"new site on a full disk", true, full, true, "File too large", false, "New Site"},
     };
     const QString live = data.path() + "live/";
     const QString warning = "An error was encountered saving your option changes!";
@@ -215,7 +228,7 @@ TEST_F(OptionsDialogsTest, SiteOptionsThatCannotBeSavedAreNotSavedLater) {
         QStringList boxes;
         if (c.newSite)
             boxes << "The directory, " + data.path() + "Site_2/, does not exist.  Would you like to create it?";
-        if (c.warned) boxes << warning;
+        if (c.warned) boxes << warning + "\n" + siteFile + ": " + c.reason;
         EXPECT_EQ(script.texts(), boxes);
         EXPECT_EQ(result, platform::mrOk);
         const auto stored = [&] {
