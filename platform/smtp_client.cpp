@@ -60,7 +60,8 @@ QByteArray encodedWords(const QString& text) {
 }
 
 // A header's value: ASCII text that fits on the header's line goes as it is; anything else
-// becomes encoded words, so no byte above 127 lands in a header and no line grows too long.
+// becomes encoded words, so no byte above 127 lands in a header (addresses aside, which go only
+// to a server that takes them in UTF-8) and no line grows too long.
 QByteArray headerText(const QByteArray& field, const QString& text) {
     const QString line = singleLine(text);
     if (isAscii(line) && field.size() + 2 + line.size() <= kMaxLineOctets) return line.toLatin1();
@@ -112,6 +113,9 @@ QByteArray messageId() {
     return "<" + time + "." + pid + "." + random + "@" + messageIdDomain() + ">";
 }
 
+// A body line that opens with this gets a ">" in front in many mailbox files.
+const QByteArray kMailboxFrom = "From ";
+
 // One line as quoted-printable: soft line breaks ("=" at the end) keep every line within 76
 // characters, and an escape ("=XX") is never split.
 QByteArray quotedPrintable(const QByteArray& line) {
@@ -128,8 +132,9 @@ QByteArray quotedPrintable(const QByteArray& line) {
             out += "=" + kCrLf;
             lineLength = 0;
         }
-        // A dot opening a line is escaped too, so no line needs the transport's doubled dot.
-        if (c == '.' && lineLength == 0) literal = false;
+        // What opens a line is escaped when the transport would double it (a dot) or a mailbox
+        // would mark it ("From "), so the reader gets it back as it was.
+        if (lineLength == 0 && (c == '.' || QByteArrayView(line).sliced(i).startsWith(kMailboxFrom))) literal = false;
         const QByteArray piece = literal ? QByteArray(1, c) : "=" + QByteArray(1, c).toHex().toUpper();
         out += piece;
         lineLength += piece.size();
@@ -144,12 +149,12 @@ QByteArray messageContent(const SmtpMessage& message, const QString& from, const
     QStringList lines;
     for (const QString& line : message.Body) lines += line.split(QRegularExpression("\\r\\n|\\r|\\n"));
     bool asciiBody = true;
-    bool longLine = false;
+    bool quoted = false;
     QList<QByteArray> bodyBytes;
     for (const QString& line : lines) {
         asciiBody = asciiBody && isAscii(line);
         bodyBytes += line.toUtf8();
-        longLine = longLine || bodyBytes.last().size() > kMaxLineOctets;
+        quoted = quoted || bodyBytes.last().size() > kMaxLineOctets || bodyBytes.last().startsWith(kMailboxFrom);
     }
 
     QByteArray out;
@@ -167,15 +172,16 @@ QByteArray messageContent(const SmtpMessage& message, const QString& from, const
     out += "X-Mailer: " + kMailer + kCrLf;
     out += "Mime-Version: 1.0" + kCrLf;
     out += "Content-Type: text/plain; charset=" + QByteArray(asciiBody ? "us-ascii" : "utf-8") + kCrLf;
-    // Labelling UTF-8 text as us-ascii would garble it for the reader; a line longer than servers
-    // take goes as quoted-printable, whose soft breaks the reader joins again.
-    if (longLine)
+    // Labelling UTF-8 text as us-ascii would garble it for the reader. A line longer than servers
+    // take, or one a mailbox would change, goes as quoted-printable, which the reader decodes
+    // back: soft breaks joined, escapes undone.
+    if (quoted)
         out += "Content-Transfer-Encoding: quoted-printable" + kCrLf;
     else if (!asciiBody)
         out += "Content-Transfer-Encoding: 8bit" + kCrLf;
     out += kCrLf;
     for (const QByteArray& line : bodyBytes) {
-        const QByteArray bytes = longLine ? quotedPrintable(line) : line;
+        const QByteArray bytes = quoted ? quotedPrintable(line) : line;
         if (bytes.startsWith('.')) out += '.';
         out += bytes + kCrLf;
     }
@@ -228,9 +234,10 @@ void SmtpClient::Connect() {
     QString helo = singleLine(UserID).trimmed();
     if (helo.isEmpty()) helo = QHostInfo::localHostName();
     if (helo.isEmpty()) helo = "localhost";
+    heloName_ = helo.toUtf8();
     emit status("Sending HELO..");
     try {
-        command("HELO " + helo.toUtf8(), 2, &SmtpClient::failure, false);
+        command("HELO " + heloName_, 2, &SmtpClient::failure, false);
     } catch (const SmtpError&) {
         Abort();  // a server that won't take our greeting won't take mail either
         throw;
@@ -254,16 +261,41 @@ void SmtpClient::SendMail() {
     const QStringList addresses = QStringList(recipients) << from;
     for (const QString& address : addresses)
         if (!isUsableAddress(address)) giveUp(&SmtpClient::failure, "Not a usable e-mail address: " + address, false);
+    // An address beyond ASCII goes only to a server that takes it, said with the mail.
+    QString utf8Address;
+    for (const QString& address : addresses)
+        if (utf8Address.isEmpty() && !isAscii(address)) utf8Address = address;
+    if (!utf8Address.isEmpty() && !offersSmtpUtf8())
+        giveUp(
+            &SmtpClient::failure,
+            "Nothing sent: the SMTP server does not offer SMTPUTF8, which the e-mail address " + utf8Address + " needs",
+            false);
 
     emit sendStart();
     emit status("Sending message..");
-    command("MAIL FROM:<" + from.toUtf8() + ">", 2, &SmtpClient::failure, true);
+    command("MAIL FROM:<" + from.toUtf8() + ">" + (utf8Address.isEmpty() ? "" : " SMTPUTF8"), 2, &SmtpClient::failure,
+            true);
     for (const QString& to : recipients) command("RCPT TO:<" + to.toUtf8() + ">", 2, &SmtpClient::failure, true);
     command("DATA", 3, &SmtpClient::failure, true);
     sendContent(messageContent(PostMessage, from, recipients));
     expectReply("the message", 2, &SmtpClient::failure, true);
     emit status("Message accepted");
     emit success();
+}
+
+bool SmtpClient::offersSmtpUtf8() {
+    // A second greeting, as EHLO, is how a client learns the server's extensions; it resets the
+    // session as RSET does, and none of ours is open. A server that knows no EHLO offers nothing.
+    QString error;
+    Reply reply;
+    if (!writeAll("EHLO " + heloName_ + kCrLf, &error) || !readReply(&reply, &error, TimeoutMs))
+        giveUp(&SmtpClient::failure, "SMTP command EHLO failed: " + error, true);
+    if (reply.code != 250) return false;
+    // "250-name", then one extension a line: its keyword, then any parameters.
+    const QStringList lines = reply.text.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].mid(4).section(' ', 0, 0).compare("SMTPUTF8", Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 void SmtpClient::Disconnect() {

@@ -43,7 +43,9 @@ public:
     void Connect();
     // Sends PostMessage. When not connected, emits connectionRequired() first (a handler may
     // connect); throws when still not connected. A missing sender or recipient emits
-    // headerIncomplete() and throws; a failure reply emits failure() and throws.
+    // headerIncomplete() and throws; a failure reply emits failure() and throws. An address with
+    // characters beyond ASCII is sent only with SMTPUTF8, to a server that offers it; with any
+    // other server nothing is sent, and failure() is emitted and thrown.
     void SendMail();
     // Says QUIT (when connected), closes and emits disconnected().
     void Disconnect();
@@ -82,12 +84,15 @@ private:
     // so the session stays usable.
     Reply command(const QByteArray& line, int expectedClass, Signal onFailure, bool inTransaction);
     void expectReply(const QString& step, int expectedClass, Signal onFailure, bool inTransaction);
+    // Asks the server with EHLO whether it takes addresses in UTF-8; throws when the link breaks.
+    bool offersSmtpUtf8();
     void sendContent(const QByteArray& content);
     void resetQuietly();
     [[noreturn]] void giveUp(Signal signal, const QString& message, bool dropLink);
 
     QTcpSocket* socket_;
     QByteArray incoming_;  // received bytes not yet taken as reply lines
+    QByteArray heloName_;  // the name the client greeted with
 };
 
 }  // namespace platform

@@ -26,10 +26,11 @@ int CurrentRotationStatus = 0;
 
 namespace {
 
+// As in every dialog, Return presses the button that has the focus; with the focus elsewhere it
+// presses Build!, the default button.
 QPushButton* button(const QString& caption, const QString& hint = QString()) {
     auto* b = new QPushButton(caption);
     if (!hint.isEmpty()) b->setToolTip(hint);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -161,7 +162,6 @@ TdlgEditSite::TdlgEditSite(QWidget* parent) : platform::ModalDialog(parent) {
     btnApplytoAll->setEnabled(false);
     btnbuild = button("Build!", "Build HTML and thumbnails for the current rotations");
     makeBold(btnbuild);
-    btnbuild->setDefault(true);
     btnBuildAll = button("Build All", "Build HTML and thumbnails for all rotations of the current site");
     makeBold(btnBuildAll);
     btnBuildAll->setEnabled(false);
@@ -197,6 +197,10 @@ TdlgEditSite::TdlgEditSite(QWidget* parent) : platform::ModalDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns, 1);
     layout->addLayout(buttonRow({BitBtn1, BitBtn2}));
+    // Only a button that already lies in the dialog becomes the default the dialog goes back to
+    // when the focus leaves a button; made default before, it would lose that to the first button
+    // focused.
+    btnbuild->setDefault(true);
 
     // Only the group's caption is bold: its controls get the dialog's own font back, and the few
     // bold ones are made bold again.

@@ -88,11 +88,13 @@ QStringList ReceivedMail::encodedWords() const {
     return words;
 }
 
-SmtpSink::SmtpSink() {
+SmtpSink::SmtpSink(SmtpUtf8 smtpUtf8) {
     if (!dir_.isValid()) throw std::runtime_error("cannot create a directory for the SMTP sink");
     // The system interpreter is the one that has aiosmtpd.
     server_.setProgram("/usr/bin/python3");
-    server_.setArguments({scriptPath(), dir_.path()});
+    QStringList arguments{scriptPath(), dir_.path()};
+    if (smtpUtf8 == SmtpUtf8::Offered) arguments << "--smtputf8";
+    server_.setArguments(arguments);
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.setReadChannel(QProcess::StandardOutput);
     server_.start();
@@ -128,6 +130,7 @@ QList<ReceivedMail> SmtpSink::everyMessage() const {
         ReceivedMail mail;
         mail.helo = o.value("helo").toString();
         mail.mailFrom = o.value("mail_from").toString();
+        for (const QJsonValue& option : o.value("mail_options").toArray()) mail.mailOptions += option.toString();
         for (const QJsonValue& r : o.value("rcpt_tos").toArray()) mail.recipients += r.toString();
         mail.data = QByteArray::fromBase64(o.value("data").toString().toLatin1());
         mail.refusal = o.value("refusal").toString();

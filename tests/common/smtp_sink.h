@@ -2,8 +2,9 @@
 // A real SMTP server on 127.0.0.1 for mail tests (smtp_sink.py under the system Python with
 // aiosmtpd), as strict as common mail servers. It keeps every message it gets and answers 550 to
 // any recipient whose address starts with "refused@", to a message with a line over 998 octets or
-// without Date or Message-ID, and to the data of a message for "refused-data@...". The server
-// lives as long as the object.
+// without Date or Message-ID, and to the data of a message for "refused-data@...". It offers
+// SMTPUTF8 only when asked to; without it, it refuses any command with a byte above 127. The
+// server lives as long as the object.
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -14,12 +15,14 @@
 namespace testing_support {
 
 struct ReceivedMail {
-    QString helo;            // the name the client gave with HELO
-    QString mailFrom;        // envelope sender
-    QStringList recipients;  // accepted envelope recipients
-    QByteArray data;         // headers and body as received, CR LF line ends, dots unstuffed
-    QString refusal;         // the server's answer when it refused the message, else empty
-    // Subject and body as a mail reader decodes them (Python's mail library); null when it could not.
+    QString helo;             // the name the client gave with HELO or EHLO
+    QString mailFrom;         // envelope sender
+    QStringList mailOptions;  // the parameters of MAIL FROM, upper case ("SMTPUTF8")
+    QStringList recipients;   // accepted envelope recipients
+    QByteArray data;          // headers and body as received, CR LF line ends, dots unstuffed
+    QString refusal;          // the server's answer when it refused the message, else empty
+    // Subject and body as a mail reader decodes them (Python's mail library) from the copy of an
+    // accepted message in the server's mailbox file; null when it could not.
     QString decodedSubject;
     QString decodedBody;
 
@@ -35,9 +38,12 @@ struct ReceivedMail {
     QStringList encodedWords() const;
 };
 
+enum class SmtpUtf8 { NotOffered, Offered };
+
 class SmtpSink {
 public:
-    SmtpSink();  // throws std::runtime_error when the server does not come up
+    // Throws std::runtime_error when the server does not come up.
+    explicit SmtpSink(SmtpUtf8 smtpUtf8 = SmtpUtf8::NotOffered);
     ~SmtpSink();
     SmtpSink(const SmtpSink&) = delete;
     SmtpSink& operator=(const SmtpSink&) = delete;
@@ -50,7 +56,8 @@ public:
     QList<ReceivedMail> messages() const;
     // Every message whose data arrived, refused ones included.
     QList<ReceivedMail> everyMessage() const;
-    // Session events in order: "CONNECT", "HELO <name>", "QUIT", "CLOSE".
+    // Session events in order: "CONNECT", "HELO <name>", "EHLO <name>", "MAIL <sender>" (with a
+    // space and each parameter it came with), "QUIT", "CLOSE".
     QStringList events() const;
     // Waits until `event` has been seen `count` times; false on timeout.
     bool waitForEvent(const QString& event, int count = 1, int timeoutMs = 3000) const;

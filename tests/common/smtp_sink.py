@@ -1,13 +1,17 @@
 """A local SMTP server for tests, as strict as common mail servers: stores every message it gets
 and refuses what they refuse.
 
-Usage: smtp_sink.py <directory>
-Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections. Each
-message becomes <directory>/mail-<n>.json with the HELO name, envelope sender, recipients, the
-message data (base64, as received with dot-stuffing undone), the Subject and body as Python's
-mail library decodes them, and the server's answer when it refused the message ("refusal").
-Session events go to <directory>/events.txt, one per line: "CONNECT", "HELO <name>", "QUIT",
-"CLOSE".
+Usage: smtp_sink.py <directory> [--smtputf8]
+Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections. With
+--smtputf8 it offers SMTPUTF8 in its EHLO answer and takes addresses in UTF-8; without it, a
+command with a byte above 127 is refused, as a server without the extension does. Each message
+becomes <directory>/mail-<n>.json with the HELO or EHLO name, envelope sender, its MAIL
+parameters, recipients, the message data (base64, as received with dot-stuffing undone), the
+Subject and body as a mail reader decodes them once the message lies in a mailbox file
+(<directory>/mailbox, where a line that begins "From " gets a ">"), and the server's answer when
+it refused the message ("refusal").
+Session events go to <directory>/events.txt, one per line: "CONNECT", "HELO <name>",
+"EHLO <name>", "MAIL <sender>" (with " " and each parameter it came with), "QUIT", "CLOSE".
 Refused: recipients starting with "refused@" (550 at RCPT); a message with a line over 998
 octets, or without a Date or Message-ID, and any message for a recipient starting with
 "refused-data@" (550 at the end of the data).
@@ -18,6 +22,7 @@ import email
 import email.policy
 import email.utils
 import json
+import mailbox
 import os
 import sys
 
@@ -40,6 +45,17 @@ def refusal(content, rcpt_tos):
     if any(r.lower().startswith("refused-data@") for r in rcpt_tos):
         return "550 5.7.1 message content refused"
     return None
+
+
+def delivered(directory, content):
+    """The message as it lies in a mailbox file once delivered there, as a stock server keeps it."""
+    box = mailbox.mbox(os.path.join(directory, "mailbox"))
+    try:
+        key = box.add(content)
+        box.flush()
+        return box.get_bytes(key)
+    finally:
+        box.close()
 
 
 def decoded(content):
@@ -66,6 +82,17 @@ class Sink:
         # A multi-line answer, as many servers give: a client must read all of it.
         return "250-sink greets %s\r\n250 at your service" % hostname
 
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        self.event("EHLO " + hostname)
+        return responses
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        self.event(" ".join(["MAIL", address] + mail_options))
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower().startswith("refused@"):
             return "550 5.1.1 Recipient refused"
@@ -76,10 +103,11 @@ class Sink:
         self.count += 1
         content = envelope.original_content
         answer = refusal(content, envelope.rcpt_tos)
-        subject, body = decoded(content)
+        subject, body = decoded(content if answer else delivered(self.directory, content))
         record = {
             "helo": session.host_name or "",
             "mail_from": envelope.mail_from,
+            "mail_options": envelope.mail_options,
             "rcpt_tos": envelope.rcpt_tos,
             "data": base64.b64encode(content).decode("ascii"),
             "subject": subject,
@@ -113,10 +141,13 @@ class RecordingSMTP(SMTP):
 
 def main():
     sink = Sink(sys.argv[1])
+    smtputf8 = "--smtputf8" in sys.argv[2:]
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(
-        loop.create_server(lambda: RecordingSMTP(sink, hostname="sink", decode_data=False), "127.0.0.1", 0))
+        loop.create_server(
+            lambda: RecordingSMTP(sink, hostname="sink", decode_data=False, enable_SMTPUTF8=smtputf8),
+            "127.0.0.1", 0))
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()
 

@@ -165,7 +165,8 @@ TEST(SmtpClient, DeliversOneMessageWithItsHeadersBodyAndSignalsInOrder) {
     ASSERT_FALSE(log.packets.isEmpty());
     EXPECT_EQ(log.packets.last().first, log.packets.last().second);
     ASSERT_TRUE(sink.waitForEvent("CLOSE"));
-    EXPECT_EQ(sink.events(), QStringList({"CONNECT", "HELO rotator.example", "QUIT", "CLOSE"}));
+    EXPECT_EQ(sink.events(),
+              QStringList({"CONNECT", "HELO rotator.example", "MAIL tool@example.com", "QUIT", "CLOSE"}));
 }
 
 TEST(SmtpClient, LargeBodiesGoOutInPacketsThatAddUp) {
@@ -434,8 +435,8 @@ TEST(SmtpClient, ARefusedHeloIsAFailure) {
 }
 
 // What a strict server takes: no line over 998 octets (a longer body line goes quoted-printable),
-// encoded words of at most 75 characters that each hold whole UTF-8 characters, and headers that
-// a reader decodes back to what was sent.
+// encoded words of at most 75 characters that each hold whole UTF-8 characters, and headers and
+// a body that a reader decodes back to what was sent, from the server's mailbox file.
 struct ServerTakesRow {
     const char* name;
     QString subject;
@@ -490,6 +491,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "Rotation Log",
                        // '=' and a line-opening dot must survive the encoding, a trailing space too.
                        {"! 01/02/2024 - first", ". " + repeated("Site = Garden, ", 1200) + " ", "last"},
+                       {"admin@example.com"},
+                       "quoted-printable"},
+        // The encoding breaks the line after the 75 y's, so "From " opens a line of the mailbox.
+        ServerTakesRow{"FromOpensALineOfTheEncoding",
+                       "Rotation Log",
+                       {repeated("y", 75) + "From here" + repeated(" z", 1000)},
                        {"admin@example.com"},
                        "quoted-printable"},
         ServerTakesRow{

@@ -80,6 +80,30 @@ bool openSiteEditor(const XSession& x, const QString& mainWindow) {
     return !x.waitForFocusedWindow(kEditor).isEmpty();
 }
 
+// The focus moved from the site editor's first field by these keys (xdotool names).
+std::function<bool(const XSession&, const QString&)> editorFocusBy(const QStringList& keys) {
+    return [keys](const XSession& x, const QString& main) {
+        if (!openSiteEditor(x, main)) return false;
+        x.keys(keys);
+        return true;
+    };
+}
+
+// The site editor is still open, no build dialog came, and nothing was built.
+void checkNothingBuilt(const XSession& x, ProgramCopy& data) {
+    EXPECT_EQ(x.visibleWindows(kBuild).size(), 0);
+    EXPECT_EQ(data.entriesBelow("site"), unbuiltRotation(1) + unbuiltRotation(2) + unbuiltRotation(3));
+}
+
+// A window of this title came over the open site editor, and nothing was built.
+std::function<void(const XSession&, ProgramCopy&)> checkEditorDialog(const QString& title) {
+    return [title](const XSession& x, ProgramCopy& data) {
+        EXPECT_EQ(x.visibleWindows(title).size(), 1);
+        EXPECT_EQ(x.visibleWindows(kEditor).size(), 1);
+        checkNothingBuilt(x, data);
+    };
+}
+
 // A button of Lumenfold's main window without sites: from the site list, which has the focus, Tab
 // goes through the enabled buttons, New Site.. first.
 std::function<bool(const XSession&, const QString&)> tabsToButton(int tabs) {
@@ -160,6 +184,39 @@ TEST(HeldReturnOnARealDisplay, PressesOnceWhateverHasTheFocus) {
          1,  // the build dialog, whose Start is not pressed
          [](const XSession& x, ProgramCopy& data) {
              EXPECT_EQ(x.visibleWindows(kBuild).size(), 1);
+             EXPECT_EQ(data.entriesBelow("site"), unbuiltRotation(1) + unbuiltRotation(2) + unbuiltRotation(3));
+         }},
+        // The focus on a button of the site editor other than Build!: Return presses that one.
+        {"Lumenfold: Close of the site editor", "Lumenfold", addGallerySite,
+         editorFocusBy({"shift+Tab"}),  // from the first field back to Close
+         0,
+         [](const XSession& x, ProgramCopy& data) {
+             EXPECT_EQ(x.visibleWindows(kEditor).size(), 0) << "the editor is still open";
+             EXPECT_FALSE(x.waitForFocusedWindow(kLumenfold).isEmpty());
+             checkNothingBuilt(x, data);
+         }},
+        {"Lumenfold: New Rotation of the site editor", "Lumenfold", addGallerySite,
+         editorFocusBy({"Tab", "Tab"}),  // past the rotation list
+         0,
+         [](const XSession& x, ProgramCopy& data) {
+             EXPECT_EQ(x.visibleWindows(kEditor).size(), 1);
+             EXPECT_EQ(x.visibleWindows(kBuild).size(), 0);
+             EXPECT_EQ(data.entriesBelow("site"),
+                       unbuiltRotation(1) + unbuiltRotation(2) + unbuiltRotation(3) + QStringList{"Rotation_4/"});
+             EXPECT_EQ(platform::IniFile(data.path() + "Site_1.ini").readInteger("General", "RotationCount", -1), 4);
+         }},
+        {"Lumenfold: Select Images of the site editor", "Lumenfold", addGallerySite,
+         // Past the list, New Rotation and the images; Delete Rotation is disabled with the first
+         // rotation chosen.
+         editorFocusBy({"Tab", "Tab", "Tab", "Tab"}), 1, checkEditorDialog("Add Images to Current Rotation")},
+        {"Lumenfold: Copy settings.. of the site editor", "Lumenfold", addGallerySite,
+         editorFocusBy(QStringList(6, "shift+Tab")),  // back past Build! and the other settings
+         1, checkEditorDialog("Copy Settings")},
+        {"Lumenfold: Build! from the template field of the site editor", "Lumenfold", addGallerySite,
+         editorFocusBy(QStringList(5, "Tab")),  // past Select Images
+         1,
+         [](const XSession& x, ProgramCopy& data) {
+             EXPECT_EQ(x.visibleWindows(kBuild).size(), 1) << "the build dialog, whose Start is not pressed";
              EXPECT_EQ(data.entriesBelow("site"), unbuiltRotation(1) + unbuiltRotation(2) + unbuiltRotation(3));
          }},
         {"Lumenfold: Delete Rotation's question, answered by the hold", "Lumenfold", addGallerySite,

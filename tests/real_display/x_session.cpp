@@ -49,8 +49,8 @@ XSession::XSession() {
     server_.setStandardErrorFile(QProcess::nullDevice());
     if (!started(server_, "Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"})) return;
     QByteArray number;
-    const QDeadlineTimer deadline(kGuardMs);
-    while (!number.contains('\n') && !deadline.hasExpired() && server_.state() == QProcess::Running) {
+    const QDeadlineTimer serverDeadline(kGuardMs);
+    while (!number.contains('\n') && !serverDeadline.hasExpired() && server_.state() == QProcess::Running) {
         server_.waitForReadyRead(kPollMs);
         number += server_.readAllStandardOutput();
     }
@@ -65,8 +65,10 @@ XSession::XSession() {
     windowManager_.setStandardOutputFile(QProcess::nullDevice());
     windowManager_.setStandardErrorFile(QProcess::nullDevice());
     if (!started(windowManager_, "openbox", {})) return;
+    // A guard of its own: the server's start may have taken most of the one before.
+    const QDeadlineTimer managerDeadline(kGuardMs);
     QString check;
-    while (!check.contains("window id") && !deadline.hasExpired()) {
+    while (!check.contains("window id") && !managerDeadline.hasExpired()) {
         if (!run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &check)) return;
         QThread::msleep(kPollMs);
     }

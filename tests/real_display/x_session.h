@@ -10,8 +10,12 @@
 
 namespace real_display {
 
-// How long a step that normally takes a second or two may take before the test gives up on it.
-constexpr int kGuardMs = 30000;
+// A step (a program starting, a window coming and taking the keys, a program coming to rest, a
+// desktop tool's run) takes well under a second on an idle machine and at most a few seconds on
+// one kept busy (ctest -j16 and a busy loop per core), where it once took over 30 s all the same.
+// Each wait is for its condition; only a step that takes ten times the normal is taken for hung.
+constexpr int kNormalStepMs = 6000;
+constexpr int kGuardMs = 10 * kNormalStepMs;
 
 class XSession {
 public:

@@ -14,6 +14,7 @@ using platform::MessageResult;
 using testing_support::MessageScript;
 using testing_support::readFile;
 using testing_support::SmtpSink;
+using testing_support::SmtpUtf8;
 using testing_support::SpindlewayData;
 using testing_support::writeFile;
 
@@ -227,6 +228,83 @@ TEST_F(RotationMailTest, TheTestMessageNeedsAllFieldsAndMailsItsOwnLogLine) {
     EXPECT_TRUE(options->edtTestmessage->isHidden());
     EXPECT_TRUE(options->lblTestmessage->isHidden());
 }
+
+// Mail arrives as written: the body read back from the server's mailbox file is the log, byte for
+// byte, and an address beyond ASCII goes with SMTPUTF8 to a server that offers it; any other
+// server gets nothing, and the log says why in one line.
+struct MailAsWrittenRow {
+    const char* name;
+    SmtpUtf8 server;
+    QString to;
+    QString logged;  // an error line's message before the mail
+    bool sent;
+    QStringList mailOptions;  // the parameters MAIL FROM came with
+};
+void PrintTo(const MailAsWrittenRow& row, std::ostream* out) { *out << row.name; }
+
+class MailAsWritten : public RotationMailTest, public ::testing::WithParamInterface<MailAsWrittenRow> {};
+
+TEST_P(MailAsWritten, TheMailIsTheLogOrNothing) {
+    const MailAsWrittenRow& row = GetParam();
+    SmtpSink server(row.server);
+    writeMailOptions(server.port(), row.to, false);
+    startTool({"/ROTATE"});
+    main->Timer1->stop();
+    log->Addwarning(row.logged, true);
+    const QStringList written = log->lines();
+    EXPECT_EQ(options->sendmail(), row.sent);
+
+    ASSERT_TRUE(server.waitForEvent("CLOSE"));
+    const QStringList mailCommands = server.events().filter(QRegularExpression("^MAIL "));
+    EXPECT_EQ(mailCommands.size(), row.sent ? 1 : 0) << server.events().join(", ").toStdString();
+    const auto mails = server.everyMessage();
+    if (!row.sent) {
+        EXPECT_TRUE(mails.isEmpty());
+        const QStringList lines = log->lines();
+        ASSERT_EQ(lines.size(), written.size() + 3) << lines.join("\n").toStdString();
+        EXPECT_TRUE(hasLogLine(lines, "!",
+                               "Nothing sent: the SMTP server does not offer SMTPUTF8, which the e-mail "
+                               "address " +
+                                   row.to + " needs"))
+            << lines.join("\n").toStdString();
+        EXPECT_EQ(lines.filter(row.to).size(), 1) << "one line says why";
+        EXPECT_TRUE(hasLogLine(lines, "!", "E-mail posting of Log failed!"));
+        return;
+    }
+    ASSERT_EQ(mails.size(), 1);
+    const auto& mail = mails[0];
+    EXPECT_EQ(mail.refusal, "");
+    EXPECT_EQ(mail.recipients, QStringList{row.to});
+    EXPECT_EQ(mail.header("To"), row.to);
+    EXPECT_EQ(mail.mailOptions, row.mailOptions);
+    // Lines end in CR LF in the mail as in the log file.
+    EXPECT_EQ(mail.decodedBody.toUtf8().toStdString(), (written.join("\r\n") + "\r\n").toUtf8().toStdString());
+    EXPECT_EQ(log->lines(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MailAsWritten,
+    ::testing::Values(
+        // A file name may hold a line break; what follows it opens a line of the log.
+        MailAsWrittenRow{"ALineThatBeginsFrom",
+                         SmtpUtf8::NotOffered,
+                         "admin@example.org",
+                         "Could not copy the file, /srv/gallery/rotation_2/old\nFrom the garden.jpg",
+                         true,
+                         {}},
+        MailAsWrittenRow{"ARecipientBeyondAsciiToAServerThatTakesIt",
+                         SmtpUtf8::Offered,
+                         QString::fromUtf8("j\u00fcrgen@b\u00fccher.example"),
+                         "Could not copy the file, a.jpg",
+                         true,
+                         {"SMTPUTF8"}},
+        MailAsWrittenRow{"ARecipientBeyondAsciiToAServerThatDoesNot",
+                         SmtpUtf8::NotOffered,
+                         QString::fromUtf8("j\u00fcrgen@b\u00fccher.example"),
+                         "Could not copy the file, a.jpg",
+                         false,
+                         {}}),
+    [](const ::testing::TestParamInfo<MailAsWrittenRow>& info) { return std::string(info.param.name); });
 
 // The built program run unattended, as a scheduler runs it, mailing its log to a strict server: a
 // site name of 1,200 characters makes a log line longer than servers take, and an Arabic locale
