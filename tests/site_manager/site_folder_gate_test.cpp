@@ -134,3 +134,63 @@ TEST_F(SiteFolderGateTest, ASwapAfterOpeningEndsTheWriteInsteadOfRedirectingIt) 
 }
 
 }  // namespace
+
+// A delete empties the folder it judged, through the folder it holds open, and removes its name
+// only while the name still leads to that folder: a link to another site's folder put in its place
+// meanwhile is neither followed nor removed.
+TEST_F(SiteFolderGateTest, ADeleteTakesOnlyTheFolderItJudged) {
+    const struct {
+        const char* what;
+        bool swapped;
+    } rows[] = {
+        {"nothing swapped", false},
+        {"swapped for a link to another site's rotation", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        data.write("alpha/Rotation_1/a.jpg", "alpha photo");
+        data.write("alpha/Rotation_1/thumbs/a_thb.jpg", "alpha thumbnail");
+        auto opening = open("%\\alpha\\Rotation_1\\", Use::Delete);
+        ASSERT_TRUE(opening.gate);
+        const QStringList betaBefore = treeContents(data.file("beta"));
+        if (row.swapped) {
+            ASSERT_TRUE(QDir().rename(data.file("alpha/Rotation_1"), data.file("alpha/moved")));
+            ASSERT_TRUE(QFile::link(data.file("beta/Rotation_1"), data.file("alpha/Rotation_1")));
+        }
+        const platform::TreeDeletion deletion = opening.gate->deleteFolder();
+        EXPECT_EQ(deletion.whole(), !row.swapped);
+        EXPECT_EQ(treeContents(data.file("beta")), betaBefore);
+        EXPECT_EQ(QFileInfo(data.file("alpha/Rotation_1")).isSymLink(), row.swapped);
+        // The folder judged was emptied wherever it went.
+        EXPECT_EQ(treeContents(data.file("alpha")),
+                  row.swapped ? QStringList({"Rotation_1/", "moved/"}) : QStringList());
+        QFile::remove(data.file("alpha/Rotation_1"));
+        QDir().rmdir(data.file("alpha/moved"));
+    }
+}
+
+// The folders a Make gate made go again when the action they were made for does not happen, as
+// long as nothing was put in them; what stood there before stays.
+TEST_F(SiteFolderGateTest, MadeFoldersGoAgainOnlyWhileEmpty) {
+    const struct {
+        const char* what;
+        const char* written;  // below the new folder, or none
+        const char* left;     // what alpha/ holds afterwards
+    } rows[] = {
+        {"nothing written", nullptr, ""},
+        {"a file written", "kept.jpg", "new/,new/deeper/,new/deeper/kept.jpg: kept"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(data.file("alpha")).removeRecursively();
+        QDir().mkpath(data.file("alpha"));
+        auto opening = open("%\\alpha\\new\\deeper\\", Use::Make);
+        ASSERT_TRUE(opening.gate);
+        EXPECT_TRUE(QFileInfo(data.file("alpha/new/deeper")).isDir());
+        if (row.written) {
+            ASSERT_TRUE(opening.gate->writeFile(row.written, "kept"));
+        }
+        opening.gate->removeMadeFolders();
+        EXPECT_EQ(treeContents(data.file("alpha")), QString(row.left).split(',', Qt::SkipEmptyParts));
+    }
+}
