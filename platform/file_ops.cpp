@@ -67,15 +67,15 @@ bool setReadOnly(const QString& path, bool readOnly) {
 
 namespace {
 
-// Streams source into a replacement of destination that is not yet committed; null on a failure.
-// The copy keeps the source's permissions, and its owner can always write it so that it can be
-// replaced later.
-std::unique_ptr<FileReplacement> copyIntoReplacement(const QString& source, const QString& destination,
-                                                     FileReplacement::Sync sync) {
+// Streams source into a replacement that is not yet committed, made by replacementFor with the
+// mode the copy gets; null on a failure. The copy keeps the source's permissions, and its owner
+// can always write it so that it can be replaced later.
+template <class MakeReplacement>
+std::unique_ptr<FileReplacement> copyIntoReplacement(const QString& source, MakeReplacement replacementFor) {
     QFile in(source);
     struct stat sourceInfo {};
     if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &sourceInfo) != 0) return nullptr;
-    auto out = std::make_unique<FileReplacement>(destination, sync, mode_t((sourceInfo.st_mode & 07777) | S_IWUSR));
+    std::unique_ptr<FileReplacement> out = replacementFor(mode_t((sourceInfo.st_mode & 07777) | S_IWUSR));
     if (!out->open()) return nullptr;
     constexpr qint64 chunk = 1 << 20;
     while (!in.atEnd()) {
@@ -83,6 +83,23 @@ std::unique_ptr<FileReplacement> copyIntoReplacement(const QString& source, cons
         if ((buffer.isEmpty() && in.error() != QFileDevice::NoError) || !out->write(buffer)) return nullptr;
     }
     return out;
+}
+
+std::unique_ptr<FileReplacement> copyIntoReplacement(const QString& source, const QString& destination,
+                                                     FileReplacement::Sync sync) {
+    return copyIntoReplacement(source,
+                               [&](mode_t mode) { return std::make_unique<FileReplacement>(destination, sync, mode); });
+}
+
+std::unique_ptr<FileReplacement> copyIntoReplacement(const QString& source, int folder, const QString& name,
+                                                     FileReplacement::Sync sync) {
+    return copyIntoReplacement(
+        source, [&](mode_t mode) { return std::make_unique<FileReplacement>(folder, name, sync, mode); });
+}
+
+bool entryExists(int folder, const QString& name) {
+    struct stat info {};
+    return ::fstatat(folder, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -93,9 +110,39 @@ bool copyFile(const QString& source, const QString& destination, bool failIfExis
     return out && out->commit(!failIfExists);
 }
 
+bool copyFile(const QString& source, int folder, const QString& name, bool failIfExists) {
+    if (failIfExists && entryExists(folder, name)) return false;
+    const auto out = copyIntoReplacement(source, folder, name, FileReplacement::Sync::Now);
+    return out && out->commit(!failIfExists);
+}
+
 QString copyToTemporaryBeside(const QString& source, const QString& destination) {
     const auto out = copyIntoReplacement(source, destination, FileReplacement::Sync::Deferred);
     return out && out->close() ? out->takeTemporary() : QString();
+}
+
+QString copyToTemporaryBeside(const QString& source, int folder, const QString& name) {
+    const auto out = copyIntoReplacement(source, folder, name, FileReplacement::Sync::Deferred);
+    return out && out->close() ? out->takeTemporary() : QString();
+}
+
+int openFolderWithoutLinks(const QByteArray& realPath) {
+    if (!realPath.startsWith('/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    QList<QByteArray> names = realPath.split('/');
+    names.removeAll(QByteArray());
+    int at = ::open("/", (names.isEmpty() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+    for (qsizetype i = 0; at >= 0 && i < names.size(); ++i) {
+        const int access = i + 1 == names.size() ? O_RDONLY : O_PATH;
+        const int next = ::openat(at, names[i].constData(), access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(at);
+        errno = error;
+        at = next;
+    }
+    return at;
 }
 
 bool renameFile(const QString& from, const QString& to) {

@@ -29,6 +29,14 @@ bool copyFile(const QString& source, const QString& destination, bool failIfExis
 // waiting for the disk: the caller syncs the file system and then renames it over destination.
 // Empty when the copy could not be made (nothing is left behind).
 QString copyToTemporaryBeside(const QString& source, const QString& destination);
+// The same two for a destination named (no "/") in an open folder; the temporary's name there is
+// returned.
+bool copyFile(const QString& source, int folder, const QString& name, bool failIfExists);
+QString copyToTemporaryBeside(const QString& source, int folder, const QString& name);
+// Opens a folder by its real path (absolute, links resolved), one name at a time from the root,
+// without following a link: a name on the way that was swapped for a link fails. The folders on
+// the way need not be readable; the last one is opened for reading. -1 with errno set on failure.
+int openFolderWithoutLinks(const QByteArray& realPath);
 // Renames (moves) a file; fails when the destination exists.
 bool renameFile(const QString& from, const QString& to);
 bool deleteFile(const QString& path);

@@ -20,19 +20,12 @@ constexpr int kRandomDigits = 12;
 constexpr int kSuffixLength = 16;
 
 // A hidden name that keeps the target's extension, so tools that look at it see the right kind.
-QString temporaryNameBeside(const QString& target) {
-    const QFileInfo info(target);
-    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix().left(kSuffixLength);
+QString temporaryNameFor(const QString& name) {
+    const QString suffix = QFileInfo(name).suffix();
+    const QString extension = suffix.isEmpty() ? QString() : "." + suffix.left(kSuffixLength);
     const quint64 random = QRandomGenerator::global()->generate64();
     const QString digits = QString::number(random, 16).rightJustified(16, '0').left(kRandomDigits);
-    return info.absolutePath() + "/.~" + digits + suffix;
-}
-
-void syncDirectoryOf(const QString& path) {
-    const int fd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // the rename is done; a directory that cannot be synced leaves it as durable as the file system makes it
-    ::close(fd);
+    return ".~" + digits + extension;
 }
 
 }  // namespace
@@ -45,16 +38,37 @@ bool isReplacementTemporaryName(const QString& fileName) {
 }
 
 FileReplacement::FileReplacement(const QString& target, Sync sync, std::optional<mode_t> mode)
-    : target_(target), sync_(sync), mode_(mode) {
+    : sync_(sync), mode_(mode) {
     // A user's link (a settings file kept elsewhere) stays a link: the file it leads to is replaced.
+    QString resolved = target;
     const QFileInfo info(target);
     if (info.isSymLink()) {
-        const QString resolved = info.canonicalFilePath();
-        target_ = resolved.isEmpty() ? info.symLinkTarget() : resolved;
+        resolved = info.canonicalFilePath();
+        if (resolved.isEmpty()) resolved = info.symLinkTarget();
     }
+    const QFileInfo file(resolved);
+    folderPath_ = file.absolutePath();
+    if (!folderPath_.endsWith('/')) folderPath_ += '/';
+    name_ = file.fileName();
 }
 
-FileReplacement::~FileReplacement() { discard(); }
+FileReplacement::FileReplacement(int folder, const QString& name, Sync sync, std::optional<mode_t> mode)
+    : name_(name), sync_(sync), mode_(mode) {
+    folder_ = folder < 0 || name.isEmpty() || name.contains('/') ? -1 : ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folder_ < 0) error_ = folder < 0 ? EBADF : errno != 0 ? errno : EINVAL;
+    if (name.isEmpty() || name.contains('/')) error_ = EINVAL;
+}
+
+FileReplacement::~FileReplacement() {
+    discard();
+    if (folder_ >= 0) ::close(folder_);
+}
+
+bool FileReplacement::openFolder() {
+    if (folder_ >= 0) return true;
+    folder_ = ::open(native(folderPath_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder_ >= 0;
+}
 
 bool FileReplacement::fail() {
     if (error_ == 0) error_ = errno != 0 ? errno : EIO;
@@ -65,23 +79,26 @@ bool FileReplacement::fail() {
 void FileReplacement::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.isEmpty()) ::unlink(native(temporary_).constData());
+    if (!temporary_.isEmpty() && folder_ >= 0) ::unlinkat(folder_, native(temporary_).constData(), 0);
     temporary_.clear();
 }
 
 bool FileReplacement::open() {
     if (error_ != 0 || fd_ >= 0) return false;
+    if (!openFolder()) return fail();
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        const QString name = temporaryNameBeside(target_);
+        const QString name = temporaryNameFor(name_);
         // 0666 lets the umask decide for a new file, as any program's new file.
-        fd_ = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::openat(folder_, native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) temporary_ = name;
         else if (errno != EEXIST) return fail();
     }
     if (fd_ < 0) return fail();
     struct stat existing {};
     std::optional<mode_t> mode = mode_;
-    if (!mode && ::stat(native(target_).constData(), &existing) == 0) mode = existing.st_mode & 07777;
+    if (!mode && ::fstatat(folder_, native(name_).constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 07777;
     if (mode && ::fchmod(fd_, *mode) != 0) return fail();
     return true;
 }
@@ -117,19 +134,19 @@ bool FileReplacement::close() {
 
 bool FileReplacement::commit(bool replaceExisting) {
     if (!close()) return false;
-    const QByteArray from = native(temporary_), to = native(target_);
-    const int renamed = replaceExisting ? ::rename(from.constData(), to.constData())
-                                        : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (renamed != 0) return fail();
+    const QByteArray from = native(temporary_), to = native(name_);
+    if (::renameat2(folder_, from.constData(), folder_, to.constData(), replaceExisting ? 0 : RENAME_NOREPLACE) != 0)
+        return fail();
     temporary_.clear();
-    if (sync_ == Sync::Now) syncDirectoryOf(target_);
+    // The rename is done; a folder that cannot be synced leaves it as durable as the file system makes it.
+    if (sync_ == Sync::Now) ::fsync(folder_);
     return true;
 }
 
 QString FileReplacement::takeTemporary() {
     if (!closed_) return {};
-    QString taken;
-    taken.swap(temporary_);
+    QString taken = temporary_.isEmpty() ? QString() : folderPath_ + temporary_;
+    temporary_.clear();
     return taken;
 }
 

@@ -26,6 +26,10 @@ public:
     // mode: the permissions of the new file; none keeps the target's, or gives a new file the
     // usual 0666 less the umask.
     explicit FileReplacement(const QString& target, Sync sync = Sync::Now, std::optional<mode_t> mode = {});
+    // The target is the entry name (no "/") of an open folder: the temporary is made in that
+    // folder and renamed there, so nothing swapped in on the way to it since it was opened is
+    // written through. An entry that is a link is replaced, never followed.
+    FileReplacement(int folder, const QString& name, Sync sync = Sync::Now, std::optional<mode_t> mode = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -43,17 +47,21 @@ public:
     // makes it fail), then the directory entry is synced. False and the temporary removed on any
     // failure.
     bool commit(bool replaceExisting = true);
-    // The closed temporary file, which the caller now owns.
+    // The closed temporary file, which the caller now owns: its path, or for a target given in an
+    // open folder, its name there.
     QString takeTemporary();
 
 private:
+    bool openFolder();
     bool fail();
     void discard();
 
-    QString target_;
-    QString temporary_;
+    QString folderPath_;  // the target's folder with a trailing "/"; empty when given open
+    QString name_;
+    QString temporary_;  // its name in the folder
     Sync sync_;
     std::optional<mode_t> mode_;
+    int folder_ = -1;
     int fd_ = -1;
     int error_ = 0;  // errno of the first failure
     bool closed_ = false;

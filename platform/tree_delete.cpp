@@ -63,13 +63,24 @@ public:
             if (errno == ENOTDIR || errno == ELOOP) return unlink(folderFd, name, path, 0);
             return failed(path);
         }
+        return removeOpened(folderFd, name, fd, path, parent);
+    }
+
+    // Empties the open folder fd (and closes it), then removes its name from its folder while
+    // the name still leads to it.
+    bool removeOpened(int folderFd, const char* name, int fd, const QByteArray& path, const Place* parent) {
         // What was opened is what counts: a mount may stand there now.
         const std::optional<Place> opened = placeOf(fd, "");
         if (!opened || (parent && !onSameMount(*opened, *parent))) {
             ::close(fd);
             return opened ? keptMount(path) : failed(path);
         }
+        struct stat held {};
+        const bool known = ::fstat(fd, &held) == 0;
         if (!empty(fd, path, *opened)) return false;  // what stayed keeps it, and was named
+        struct stat now {};
+        if (::fstatat(folderFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT || failed(path);
+        if (!known || now.st_dev != held.st_dev || now.st_ino != held.st_ino) return failed(path);
         return unlink(folderFd, name, path, AT_REMOVEDIR);
     }
 
@@ -117,23 +128,51 @@ private:
 
 }  // namespace
 
+TreeDeletion deleteTree(int folder, const QString& name, const QString& path) {
+    TreeDeletion result;
+    const QByteArray native = QFile::encodeName(name);
+    if (folder < 0 || native.isEmpty() || native.contains('/') || native == "." || native == "..") {
+        result.found = true;
+        result.failures << path;
+    } else if (placeOf(folder, native.constData())) {
+        result.found = true;
+        // The folder asked for is entered even when it is itself a mount point; nothing below it is.
+        Walker(result).remove(folder, native.constData(), QFile::encodeName(path), nullptr);
+    } else if (errno != ENOENT) {
+        result.found = true;
+        result.failures << path;
+    }
+    return result;
+}
+
+TreeDeletion deleteOpenTree(int parent, const QString& name, int tree, const QString& path) {
+    TreeDeletion result;
+    result.found = true;
+    const QByteArray native = QFile::encodeName(name);
+    const int fd = tree < 0 ? -1 : ::fcntl(tree, F_DUPFD_CLOEXEC, 0);
+    if (parent < 0 || fd < 0 || native.isEmpty() || native.contains('/') || native == "." || native == "..") {
+        if (fd >= 0) ::close(fd);
+        result.failures << path;
+        return result;
+    }
+    Walker(result).removeOpened(parent, native.constData(), fd, QFile::encodeName(path), nullptr);
+    return result;
+}
+
 TreeDeletion deleteTree(const QString& path) {
     TreeDeletion result;
     if (!QDir::isAbsolutePath(path)) return result;
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
-    const qsizetype slash = native.lastIndexOf('/');
-    const QByteArray parent = slash == 0 ? QByteArray("/") : native.left(slash);
-    const QByteArray name = native.mid(slash + 1);
-    const int parentFd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QString clean = QDir::cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf('/');
+    const QString parent = slash == 0 ? QString("/") : clean.left(slash);
+    const QString name = clean.mid(slash + 1);
+    const int parentFd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0 && errno == ENOENT) return result;
-    result.found = true;
     if (name.isEmpty() || parentFd < 0) {  // the root is never deleted
-        result.failures << QFile::decodeName(native);
-    } else if (!placeOf(parentFd, name.constData()) && errno == ENOENT) {
-        result.found = false;
+        result.found = true;
+        result.failures << clean;
     } else {
-        // The folder asked for is entered even when it is itself a mount point; nothing below it is.
-        Walker(result).remove(parentFd, name.constData(), native, nullptr);
+        result = deleteTree(parentFd, name, clean);
     }
     if (parentFd >= 0) ::close(parentFd);
     return result;

@@ -19,5 +19,11 @@ struct TreeDeletion {
 // followed as they are; from there on every name is opened relative to its folder, without
 // following links, so a folder swapped for a link during the delete leads nowhere else.
 TreeDeletion deleteTree(const QString& path);
+// The same for the entry name (no "/") of an open folder; path is how failures name it.
+TreeDeletion deleteTree(int folder, const QString& name, const QString& path);
+// The folder held open as tree, which name in the open folder parent led to when it was opened:
+// everything in it goes through that descriptor, so a folder or mount swapped in at the name
+// since is never entered, and then the name is removed only while it still leads to that folder.
+TreeDeletion deleteOpenTree(int parent, const QString& name, int tree, const QString& path);
 
 }  // namespace platform

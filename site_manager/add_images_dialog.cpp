@@ -240,10 +240,12 @@ void TdlgAddImages::edtrotationdirectoryChange() {
 
 void TdlgAddImages::FileBoxChange() { lblfilecount->setText(QString::number(FileBox->count()) + " Images"); }
 
-QString TdlgAddImages::locatedRotationDirectory() {
-    if (rotationLocated_) return fixpath(FileBox->Directory(), true);
-    platform::showWarning("Error!  The directory, " + edtrotationdirectory->text() + ", could not be located!");
-    return QString();
+std::optional<SiteFolderGate> TdlgAddImages::openShownRotation() {
+    if (!rotationLocated_) {
+        platform::showWarning("Error!  The directory, " + edtrotationdirectory->text() + ", could not be located!");
+        return std::nullopt;
+    }
+    return openRotationImages(tsiterecord.key, cmbrotation->currentIndex() + 1, FileBox->Directory());
 }
 
 // Only the editor's rotation has its settings at hand, in the editor's controls: the pages of
@@ -262,10 +264,10 @@ void TdlgAddImages::FileBoxKeyUp(int key) {
     if (key != Qt::Key_Delete) return;
     const QStringList selected = FileBox->selectedFileNames();
     if (selected.isEmpty()) return;
-    const QString directory = locatedRotationDirectory();
-    if (directory.isEmpty()) return;
+    const std::optional<SiteFolderGate> rotation = openShownRotation();
+    if (!rotation) return;
     auto remove = [&](const QStringList& names) {
-        deleteRotationImages(directory, names, shownRotationPageNaming(directory));
+        deleteRotationImages(*rotation, names, shownRotationPageNaming(rotation->folder()));
     };
     if (selected.size() == 1) {
         if (platform::confirmYesNo("Are you sure you want to delete the file, " + selected.first() + "?"))
@@ -283,25 +285,27 @@ void TdlgAddImages::FileBoxKeyUp(int key) {
 }
 
 void TdlgAddImages::btncopy2siteClick() {
-    const QString directory = locatedRotationDirectory();
-    if (directory.isEmpty() || !dlgEditSite) return;
+    if (!dlgEditSite) return;
+    const std::optional<SiteFolderGate> rotation = openShownRotation();
+    if (!rotation) return;
     QStringList files;
     ThumbGrid->GetSelectedFiles(files);
     for (const QString& source : files) {
-        const QString target = directory + QFileInfo(source).fileName();
-        if (sameFile(source, target)) {
+        const QString name = QFileInfo(source).fileName();
+        if (sameFile(source, rotation->pathOf(name))) {
             sameAsSourceMessage();
             break;
         }
-        if (!dlgEditSite->addimage(source, target)) break;
+        if (!dlgEditSite->addimage(source, *rotation, name)) break;
     }
     FileBox->Update();
 }
 
 bool TdlgAddImages::DropFileTarget1Drop(const QStringList& files) {
-    const QString directory = locatedRotationDirectory();
-    if (directory.isEmpty() || !dlgEditSite) return false;
-    const bool whole = addDroppedImages(*dlgEditSite, directory, files);
+    if (!dlgEditSite) return false;
+    const std::optional<SiteFolderGate> rotation = openShownRotation();
+    if (!rotation) return false;
+    const bool whole = addDroppedImages(*dlgEditSite, *rotation, files);
     FileBox->Update();
     return whole;
 }

@@ -5,6 +5,7 @@
 // with "Select Images". Every file enters the rotation through the site editor's addimage.
 #include "platform/modal_dialog.h"
 #include "site_manager/builder/deleted_image_pages.h"
+#include "site_manager/site_folder_gate.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -71,9 +72,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // FileBox's directory with a trailing "/", or empty (after telling the user) while the
-    // rotation directory could not be entered: nothing may then be copied or deleted there.
-    QString locatedRotationDirectory();
+    // The gate into the shown rotation's folder; none (after telling the user) while the rotation
+    // directory could not be entered or the site may not change the files there.
+    std::optional<SiteFolderGate> openShownRotation();
     // How the rotation shown in directory names its display pages, when it is the site editor's
     // current rotation; nothing for another one.
     std::optional<RotationPageNaming> shownRotationPageNaming(const QString& directory) const;

@@ -1,7 +1,7 @@
 #include "site_manager/dropped_files.h"
 
 #include "platform/dialogs.h"
-#include "platform/replacement_batch.h"
+#include "site_manager/gated_replacements.h"
 #include "site_manager/site_editor.h"
 
 #include <QFileInfo>
@@ -30,16 +30,16 @@ private:
 
 }  // namespace
 
-bool addDroppedImages(TdlgEditSite& editor, const QString& directory, const QStringList& files) {
+bool addDroppedImages(TdlgEditSite& editor, const SiteFolderGate& rotation, const QStringList& files) {
     // The files of one drop reach the disk together.
-    platform::ReplacementBatch batch;
+    GatedReplacements batch(rotation);
     DroppedFiles dropped;
     for (const QString& source : files) {
         // addimage itself stops the drop, with the same-folder box, at a file of the rotation.
         PlacedImage placed;
         bool goOn = true;
         try {
-            goOn = editor.addimage(source, directory + QFileInfo(source).fileName(), &placed, &batch);
+            goOn = editor.addimage(source, rotation, QFileInfo(source).fileName(), &placed, &batch);
         } catch (const std::exception&) {
             dropped.leftOut();  // this file is left out; the others still come
             continue;

@@ -2,8 +2,8 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_ops.h"
-#include "platform/tree_delete.h"
 #include "site_manager/rotation_folders.h"
+#include "site_manager/site_folder_gate.h"
 #include "site_manager/site_paths.h"
 
 #include <QDir>
@@ -61,6 +61,35 @@ Removal allowRemoval(const QString& fileName) {
         return Removal::Failed;
     }
     return Removal::Allowed;
+}
+
+Removal allowRemovalIn(const SiteFolderGate& gate, const QString& name) {
+    if (!gate.isReadOnly(name)) return Removal::Allowed;
+    const QString fileName = gate.pathOf(name);
+    const QString question =
+        QString("Are you sure you want to delete the file, %1?").arg(fileName) + "  This file is marked READ ONLY!";
+    if (!platform::confirmYesNo(question)) return Removal::Declined;
+    if (!gate.setReadOnly(name, false)) {
+        platform::showWarning("Error encountered resetting the read-only tag on the file, " + fileName);
+        return Removal::Failed;
+    }
+    return Removal::Allowed;
+}
+
+bool deleteFileIn(const SiteFolderGate& gate, const QString& name, bool overwriting) {
+    const QString fileName = gate.pathOf(name);
+    const auto entry = gate.entry(name);
+    if (!entry || S_ISDIR(entry->st_mode)) {
+        platform::showWarning("Unable to locate the file, " + fileName);
+        return true;
+    }
+    if (allowRemovalIn(gate, name) != Removal::Allowed) return false;
+    if (!gate.removeFile(name)) {
+        platform::showWarning(QString("Lumenfold Pro encountered an error %1 the file, %2")
+                                  .arg(overwriting ? "overwriting" : "deleting or overwriting", fileName));
+        return false;
+    }
+    return true;
 }
 
 bool dodeletefile(const QString& fileName, bool overwriting) {
@@ -123,12 +152,10 @@ QString whatStayed(const platform::TreeDeletion& deletion) {
 
 }  // namespace
 
-void dodeletedir(const QString& directory) {
-    // One folder, named whole: a ";" is part of its name. It is read as every stored path is, so
-    // it is the folder the checks before the delete looked at; the root is never deleted.
-    const QString folder = fixpath(directory, false);
-    if (folder.size() <= 3) return;
-    const platform::TreeDeletion deletion = platform::deleteTree(folder);
+void deleteGatedFolder(SiteFolderGate& gate) {
+    const QString folder = gate.folder().chopped(1);
+    if (folder.size() <= 3) return;  // the root, or a drive's worth of folders, is never deleted
+    const platform::TreeDeletion deletion = gate.deleteFolder();
     if (deletion.found && !deletion.whole())
         platform::showWarning("The directory, " + folder + ", could not be deleted whole: " + whatStayed(deletion) +
                               ".");

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class SiteFolderGate;
+
 // Creates every missing directory of the path as storedPathOnDisk reads it, outermost first. When
 // one cannot be created, the ones created by this call are removed again and the user is told.
 // The root is never created.
@@ -25,9 +27,14 @@ enum class Removal {
 // A read-only file is removed or replaced only after the user agrees; its flag is then cleared.
 Removal allowRemoval(const QString& fileName);
 
+// The same for a file below a gate's folder; the question names it by its path.
+Removal allowRemovalIn(const SiteFolderGate& gate, const QString& name);
+
 // Deletes one file, asking first when it is read-only. A missing file counts as deleted. False
 // when it was not deleted; a declined question shows no error.
 bool dodeletefile(const QString& fileName, bool overwriting);
+// The same for a file below a gate's folder; the boxes name it by its path.
+bool deleteFileIn(const SiteFolderGate& gate, const QString& name, bool overwriting);
 
 enum class CopyOutcome { Copied, Declined, Failed };
 // Copies one file. An existing destination is replaced only after the user agrees (when ask, and
@@ -36,7 +43,6 @@ enum class CopyOutcome { Copied, Declined, Failed };
 CopyOutcome copyReplacing(const QString& source, const QString& destination, bool ask);
 // The same, with the warning box for a failed copy.
 void docopyfile(const QString& source, const QString& destination, bool ask);
-// Deletes the one directory tree named, as storedPathOnDisk reads it; the root or another very
-// short path is never touched. A folder mounted inside it stays with everything in it; whatever
-// stays is named in a warning box.
-void dodeletedir(const QString& directory);
+// Deletes the folder a Delete gate holds with everything in it. A folder mounted inside it stays
+// with everything in it; whatever stays is named in a warning box.
+void deleteGatedFolder(SiteFolderGate& gate);

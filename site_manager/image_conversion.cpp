@@ -2,7 +2,7 @@
 
 #include "imaging/imaging_init.h"
 #include "imaging/pixel_graphic.h"
-#include "platform/file_ops.h"
+#include "site_manager/site_folder_gate.h"
 
 #include <QBuffer>
 
@@ -50,7 +50,8 @@ QByteArray jpegBytes(TPixelGraphic& image, bool progressive, int quality) {
     }
 }
 
-bool savetojpeg(TPixelGraphic& image, const QString& fileName, bool progressive, int quality) {
+bool savetojpeg(TPixelGraphic& image, const SiteFolderGate& folder, const QString& name, bool progressive,
+                int quality) {
     const QByteArray jpeg = jpegBytes(image, progressive, quality);
-    return !jpeg.isEmpty() && platform::writeFileAtomically(fileName, jpeg);
+    return !jpeg.isEmpty() && folder.writeFile(name, jpeg);
 }

@@ -8,9 +8,10 @@
 #include "site_manager/builder/build_read_files.h"
 #include "site_manager/builder/template_filling.h"
 #include "site_manager/builder/template_references.h"
-#include "site_manager/builder/thumbnail_files.h"
+#include "site_manager/builder/thumbnail_sizing.h"
 #include "site_manager/file_helpers.h"
 #include "site_manager/rotation_folders.h"
+#include "site_manager/site_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,19 +22,25 @@ namespace {
 
 QString fileNameOf(const QString& path) { return QFileInfo(QString(path).replace('\\', '/')).fileName(); }
 
-// Deletes the image and, once it is gone, its thumbnail; true when the image is gone.
-bool deleteImageAndThumbnail(const QString& directory, const QString& name) {
-    const QString image = directory + name;
-    try {
-        dodeletefile(image, false);  // it reports its own failures; a declined question is none
-    } catch (const std::exception&) {
-        platform::showWarning("Error encountered deleting the file, " + name + "?");
-    }
-    if (platform::fileExists(image)) return false;
+// Deletes the image and, once it is gone, its thumbnail; true when the image is gone. The
+// thumbnail in "thumbs/" goes through a gate of its own, asked for when the first one is.
+bool deleteImageAndThumbnail(const SiteFolderGate& rotation, std::optional<SiteFolderGate::Opening>& thumbs,
+                             const QString& name) {
+    deleteFileIn(rotation, name, false);  // it reports its own failures; a declined question is none
+    if (rotation.holdsFile(name)) return false;
     // A thumbnail left behind would be published with the next build.
-    const QString thumbnail = builtThumbnailPath(directory, name, ApplicationOptions.UseThumbsDirectory);
-    if (platform::fileExists(thumbnail) && !platform::deleteFile(thumbnail))
-        platform::showWarning("Error encountered deleting the thumbnail, " + thumbnail + "!");
+    const QString thumbnail = ThumbnailFileName(name);
+    if (ApplicationOptions.UseThumbsDirectory && !thumbs)
+        thumbs = SiteFolderGate::open(FolderOwners::read(), rotation.siteKey(), rotation.rotation(),
+                                      FolderRole::RotationThumbs, rotation.folder() + "thumbs/");
+    const SiteFolderGate* folder = !ApplicationOptions.UseThumbsDirectory ? &rotation
+                                   : thumbs->gate                         ? &*thumbs->gate
+                                                                          : nullptr;
+    // A thumbs folder that the site may not change keeps what it holds.
+    const QString path = folder ? folder->pathOf(thumbnail) : rotation.folder() + "thumbs/" + thumbnail;
+    const bool failed =
+        folder ? folder->holdsFile(thumbnail) && !folder->removeFile(thumbnail) : platform::fileExists(path);
+    if (failed) platform::showWarning("Error encountered deleting the thumbnail, " + path + "!");
     return true;
 }
 
@@ -84,22 +91,36 @@ int countRotationImages(const QString& directory, const QStringList& supportFile
     return count;
 }
 
-void deleteRotationImages(const QString& directory, const QStringList& names,
+std::optional<SiteFolderGate> openRotationImages(const QString& siteKey, qint64 rotation, const QString& directory) {
+    SiteFolderGate::Opening opening =
+        SiteFolderGate::open(FolderOwners::read(), siteKey, rotation, FolderRole::RotationFolder, directory);
+    if (opening.gate) return std::move(opening.gate);
+    const SiteFolderGate::Refusal& refusal = opening.refusal;
+    if (refusal.why == SiteFolderGate::Refusal::OtherOwner)
+        platform::showInformation(
+            refusal.overwriteText("Changing the images in " + fixpath(directory, true), "Nothing has been changed."));
+    else
+        platform::showInformation("Error!  The directory, " + directory + ", could not be located!");
+    return std::nullopt;
+}
+
+void deleteRotationImages(const SiteFolderGate& rotation, const QStringList& names,
                           const std::optional<RotationPageNaming>& pageNaming) {
     QStringList deleted;
+    std::optional<SiteFolderGate::Opening> thumbs;
     for (const QString& name : names)
-        if (deleteImageAndThumbnail(directory, name)) deleted << name;
+        if (deleteImageAndThumbnail(rotation, thumbs, name)) deleted << name;
     if (!pageNaming || deleted.isEmpty()) return;
     // Pages are named over the images that are really gone: a photo that stayed keeps its page.
     // A page left behind would be published with the removed photo's name and caption.
     const QList<FileIdentity> read = filesABuildMayRead(pageNaming->settings);
     for (const QString& page : displayPagesOfDeletedImages(*pageNaming, deleted)) {
-        const QString path = directory + page;
+        const QString path = rotation.pathOf(page);
         // A page that is also a template, list or description file the rotation builds from is
         // the user's file, not the build's.
         const std::optional<FileIdentity> id = identityOf(QFile::encodeName(path));
         if (id && read.contains(*id)) continue;
-        if (platform::fileExists(path) && !platform::deleteFile(path))
+        if (rotation.holdsFile(page) && !rotation.removeFile(page))
             platform::showWarning("Error encountered deleting the page, " + path + "!");
     }
 }

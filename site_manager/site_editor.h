@@ -19,9 +19,8 @@ class QListWidget;
 class QPushButton;
 class TDropFileTarget;
 class TFileListBox;
-namespace platform {
-class ReplacementBatch;
-}
+class GatedReplacements;
+class SiteFolderGate;
 
 // How addimage took an image into the rotation.
 struct PlacedImage {
@@ -91,10 +90,14 @@ public:
     void Displaycurrentstatus();
 
     // Images.
-    // placed, when given, learns how the image was taken. With a batch the file waits in it until
-    // the caller finishes the batch; without one it is in place when addimage returns.
-    bool addimage(const QString& source, const QString& destination, PlacedImage* placed = nullptr,
-                  platform::ReplacementBatch* batch = nullptr);
+    // placed, when given, learns how the image was taken. The destination's folder is opened
+    // through its gate, which may refuse (the user is told, and the result is false).
+    bool addimage(const QString& source, const QString& destination, PlacedImage* placed = nullptr);
+    // The same into a rotation's open folder, under the name (below it) given. With a batch the
+    // file waits in it until the caller finishes the batch; without one it is in place when
+    // addimage returns.
+    bool addimage(const QString& source, const SiteFolderGate& rotation, const QString& name,
+                  PlacedImage* placed = nullptr, GatedReplacements* batch = nullptr);
     void edtrotationdirectoryChange();
     void FileBoxChange();
     void FileBoxKeyUp(int key);

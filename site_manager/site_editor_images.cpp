@@ -6,7 +6,6 @@
 #include "platform/dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/hourglass.h"
-#include "platform/replacement_batch.h"
 #include "site_manager/add_images_dialog.h"
 #include "site_manager/application_options.h"
 #include "site_manager/builder/build_inputs.h"
@@ -14,7 +13,9 @@
 #include "site_manager/builder/thumb_options_dialog.h"
 #include "site_manager/dropped_files.h"
 #include "site_manager/file_helpers.h"
+#include "site_manager/gated_replacements.h"
 #include "site_manager/image_conversion.h"
+#include "site_manager/rotation_images.h"
 #include "site_manager/rotation_store.h"
 #include "site_manager/site_editor.h"
 #include "site_manager/site_paths.h"
@@ -29,6 +30,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 using platform::MessageButtons;
 using platform::MessageKind;
@@ -55,28 +57,46 @@ std::optional<bool> askOverwrite(const QString& fileName) {
 
 }  // namespace
 
-bool TdlgEditSite::addimage(const QString& source, const QString& destination, PlacedImage* placed,
-                            platform::ReplacementBatch* givenBatch) {
-    platform::ReplacementBatch single;
-    platform::ReplacementBatch& batch = givenBatch ? *givenBatch : single;
-    auto taken = [&](const QString& name) { return platform::fileExists(name) || batch.holds(name); };
+bool TdlgEditSite::addimage(const QString& source, const QString& destination, PlacedImage* placed) {
+    // The destination's folder through a gate of its own: the current rotation's, as a rule.
+    const qsizetype slash = destination.lastIndexOf('/');
+    const std::optional<SiteFolderGate> rotation =
+        openRotationImages(tsiterecord.key, CurrentRotationNumber, destination.left(slash + 1));
+    return rotation && addimage(source, *rotation, destination.mid(slash + 1), placed);
+}
+
+bool TdlgEditSite::addimage(const QString& source, const SiteFolderGate& rotation, const QString& name,
+                            PlacedImage* placed, GatedReplacements* givenBatch) {
+    GatedReplacements single(rotation);
+    GatedReplacements& batch = givenBatch ? *givenBatch : single;
+    auto taken = [&](const QString& file) {
+        const auto entry = rotation.entry(file);
+        return (entry && !S_ISDIR(entry->st_mode)) || batch.holds(file);
+    };
+    // A file of the rotation dropped onto its own list (however its path is spelt) would be lost.
+    const std::optional<FileIdentity> sourceId = identityOf(QFile::encodeName(source));
+    auto isSource = [&](const QString& file) {
+        const auto entry = rotation.entry(file);
+        return sourceId && entry && FileIdentity{entry->st_dev, entry->st_ino} == *sourceId;
+    };
+    const QString destination = rotation.pathOf(name);
     try {
         if (!checksupportedformat(source))
             return platform::askOkCancel("The file, " + source + ", is not a supported image format",
                                          MessageKind::Information);
-        const bool copyAsIs = checkHTMLsupportedformat(destination);
-        const QString target = copyAsIs ? destination : changeextension(destination, ".jpg");
-        if (sameFile(source, destination) || sameFile(source, target)) {
+        const bool copyAsIs = checkHTMLsupportedformat(name);
+        const QString target = copyAsIs ? name : changeextension(name, ".jpg");
+        if (isSource(name) || isSource(target)) {
             sameAsSourceMessage();
             return false;
         }
-        if (taken(destination))
+        if (taken(name))
             if (const auto answer = askOverwrite(destination)) return *answer;
         // The converted file must not silently replace an image already in the rotation.
-        if (target != destination && taken(target))
-            if (const auto answer = askOverwrite(target)) return *answer;
-        if (platform::fileExists(target)) {
-            const Removal removal = allowRemoval(target);
+        if (target != name && taken(target))
+            if (const auto answer = askOverwrite(rotation.pathOf(target))) return *answer;
+        if (rotation.holdsFile(target)) {
+            const Removal removal = allowRemovalIn(rotation, target);
             if (removal == Removal::Declined) return true;  // this file is skipped, nothing went wrong
             if (removal == Removal::Failed) throw std::runtime_error("cannot replace the existing file");
         }
@@ -89,7 +109,7 @@ bool TdlgEditSite::addimage(const QString& source, const QString& destination, P
             if (jpeg.isEmpty() || !batch.write(jpeg, target)) throw std::runtime_error("conversion failed");
         }
         if (&batch == &single && !single.finish().isEmpty()) throw std::runtime_error("copy not placed");
-        if (placed) *placed = PlacedImage{target, !copyAsIs};
+        if (placed) *placed = PlacedImage{rotation.pathOf(target), !copyAsIs};
         return true;
     } catch (const std::exception&) {
         return platform::askOkCancel(copyErrorText(source));
@@ -137,10 +157,12 @@ void TdlgEditSite::FileBoxKeyUp(int key) {
     if (key != Qt::Key_Delete) return;
     const QStringList selected = FileBox->selectedFileNames();
     if (selected.isEmpty() || refuseUnlocatedRotation()) return;
-    const QString directory = fixpath(FileBox->Directory(), true);
+    const std::optional<SiteFolderGate> rotation =
+        openRotationImages(tsiterecord.key, CurrentRotationNumber, FileBox->Directory());
+    if (!rotation) return;
     // Named over the list as it stands, the images to delete still in it.
     auto remove = [&](const QStringList& names) {
-        deleteRotationImages(directory, names, currentPageNaming(FileBox->fileNames()));
+        deleteRotationImages(*rotation, names, currentPageNaming(FileBox->fileNames()));
     };
     if (selected.size() == 1) {
         const QString name = selected.first();
@@ -159,7 +181,10 @@ void TdlgEditSite::FileBoxKeyUp(int key) {
 
 bool TdlgEditSite::DropFileTarget1Drop(const QStringList& files) {
     if (refuseUnlocatedRotation()) return false;
-    const bool whole = addDroppedImages(*this, fixpath(FileBox->Directory(), true), files);
+    const std::optional<SiteFolderGate> rotation =
+        openRotationImages(tsiterecord.key, CurrentRotationNumber, FileBox->Directory());
+    if (!rotation) return false;
+    const bool whole = addDroppedImages(*this, *rotation, files);
     FileBox->Update();
     return whole;
 }

@@ -12,6 +12,7 @@
 #include "site_manager/main_window.h"
 #include "site_manager/rotation_store.h"
 #include "site_manager/site_editor.h"
+#include "site_manager/site_folder_gate.h"
 #include "site_manager/site_paths.h"
 #include "site_manager/site_record.h"
 
@@ -117,17 +118,28 @@ void TdlgEditSite::btnNewRotationClick() {
                                                                     QString::number(lbxrotations->count() + 1)
                                                               : fixpath(tsiterecord.Path, true);
     // Neither another owner's files nor what the site has live: a build there would overwrite
-    // them. Refused before anything is written.
-    const FolderOwners owners = FolderOwners::read();
-    std::optional<OwnedFolder> owner = owners.otherOwnerOfSiteFiles(directory, tsiterecord.key);
-    if (!owner) owner = owners.ownLiveDirectoryMetBy(directory, tsiterecord.key);
-    if (owner) {
-        platform::showInformation("Creating the new rotation in " + directory + " would overwrite the files of " +
-                                  describeOwner(*owner) + " in " + owner->folder + "!  No rotation has been created.");
+    // them. Refused before anything is written; the gate then makes the folder and holds it.
+    const int newRotation = lbxrotations->count() + 1;
+    std::optional<SiteFolderGate> gate;
+    SiteFolderGate::Refusal refusal;
+    if (!namesNoFolderToCreate(directory)) {
+        SiteFolderGate::Opening opening =
+            SiteFolderGate::open(FolderOwners::read(), tsiterecord.key, newRotation, FolderRole::RotationFolder,
+                                 directory, SiteFolderGate::Use::NewRotation);
+        gate = std::move(opening.gate);
+        refusal = opening.refusal;
+    }
+    if (refusal.why == SiteFolderGate::Refusal::OtherOwner) {
+        platform::showInformation(
+            refusal.overwriteText("Creating the new rotation in " + directory, "No rotation has been created."));
         return;
     }
-    if (CurrentRotationNumber == -1 || SaveRotation(CurrentRotationNumber, true)) {
-        if (!platform::directoryExists(directory) && !createnewdirectory(directory)) {
+    const bool leftSaved = CurrentRotationNumber == -1 || SaveRotation(CurrentRotationNumber, true);
+    if (!leftSaved && gate) gate->removeMadeFolders();
+    if (leftSaved) {
+        if (!gate) {
+            if (!namesNoFolderToCreate(directory))
+                platform::showWarning("An error was encountered whilst trying to create the directory, " + directory);
             platform::showInformation("Error encountered creating a new rotation directory!");
             return;
         }
@@ -138,12 +150,12 @@ void TdlgEditSite::btnNewRotationClick() {
         }
         // The new section holds its directory and its status (not built) before the list reads it;
         // the other settings are inherited from the controls.
-        const int newRotation = lbxrotations->count() + 1;
         const QString leftDirectory = edtrotationdirectory->text();
         const int leftStatus = CurrentRotationStatus;
         edtrotationdirectory->setText(directory);
         CurrentRotationStatus = 0;
         if (!SaveRotation(newRotation, true)) {
+            gate->removeMadeFolders();
             // The rotation left stays current: it gets its own directory and status back, so that
             // its next save writes what it held.
             edtrotationdirectory->setText(leftDirectory);
@@ -172,9 +184,11 @@ void TdlgEditSite::btndeleterotationClick() {
         return;
     }
     const QString directory = edtrotationdirectory->text();
-    const QString reason = FolderOwners::read().whyFolderMustStay(directory, tsiterecord.key, CurrentRotationNumber);
-    if (!reason.isEmpty()) {
-        platform::showWarning("The directory, " + directory + ", " + reason +
+    SiteFolderGate::Opening opening =
+        SiteFolderGate::open(FolderOwners::read(), tsiterecord.key, CurrentRotationNumber, FolderRole::RotationFolder,
+                             directory, SiteFolderGate::Use::Delete);
+    if (opening.refusal.why == SiteFolderGate::Refusal::MustStay) {
+        platform::showWarning("The directory, " + directory + ", " + opening.refusal.reason +
                               ", so it cannot be deleted.  The rotation has been kept.");
         return;
     }
@@ -192,7 +206,13 @@ void TdlgEditSite::btndeleterotationClick() {
         platform::showWarning(SaveErrorText);
         return;
     }
-    if (platform::directoryExists(directory)) dodeletedir(directory);
+    if (opening.gate) {
+        deleteGatedFolder(*opening.gate);
+    } else if (opening.refusal.why != SiteFolderGate::Refusal::Missing) {
+        // Swapped or moved since it was judged: what stands there now is not deleted.
+        platform::showWarning("The directory, " + fixpath(directory, false) +
+                              ", could not be deleted whole: " + fixpath(directory, false) + " could not be removed.");
+    }
     FormShow();
 }
 

@@ -11,6 +11,7 @@
 #include "site_manager/folder_owners.h"
 #include "site_manager/main_window.h"
 #include "site_manager/rotation_store.h"
+#include "site_manager/site_folder_gate.h"
 #include "site_manager/site_paths.h"
 #include "site_manager/site_record.h"
 
@@ -191,7 +192,13 @@ void TdlgSIteOptions::BitBtn1Click() {
     if (!platform::directoryExists(fixpath(path, true))) {
         if (!platform::confirmYesNo("The directory, " + path + ", does not exist.  Would you like to create it?"))
             return;
-        if (!createnewdirectory(path)) {
+        // Made through the gate into the site's folder, as the owners judged it just now.
+        const bool nowhere = namesNoFolderToCreate(path);
+        if (nowhere ||
+            !SiteFolderGate::open(owners, tsiterecord.key, 0, FolderRole::SiteFolder, path, SiteFolderGate::Use::Make)
+                 .gate) {
+            if (!nowhere)
+                platform::showWarning("An error was encountered whilst trying to create the directory, " + path);
             platform::showWarning("An error was encountered creating the directory ," + path + "!");
             return;
         }

@@ -6,6 +6,7 @@
 #include "site_manager/file_helpers.h"
 #include "site_manager/folder_owners.h"
 #include "site_manager/main_window.h"
+#include "site_manager/site_folder_gate.h"
 #include "site_manager/site_paths.h"
 #include "site_manager/site_record.h"
 
@@ -44,8 +45,6 @@ QString siteFileName(const QString& key) { return withSoleMatchIgnoringCase(Data
 QString TfrmMain::expandpath(const QString& path) const { return ::expandpath(path); }
 QString TfrmMain::truncatepath(const QString& path) const { return ::truncatepath(path); }
 QString TfrmMain::fixpath(const QString& path, bool withSlash) const { return ::fixpath(path, withSlash); }
-bool TfrmMain::createnewdirectory(const QString& path) { return ::createnewdirectory(path); }
-bool TfrmMain::dodeletefile(const QString& fileName, bool overwriting) { return ::dodeletefile(fileName, overwriting); }
 QString TfrmMain::changeextension(const QString& fileName, const QString& newExtension) const {
     return ::changeextension(fileName, newExtension);
 }
@@ -156,18 +155,27 @@ bool TfrmMain::loadsite(const QString& key) {
 }
 
 void TfrmMain::deletecurrentsite() {
-    const QString reason = tsiterecord.Path.isEmpty()
-                               ? QString()
-                               : FolderOwners::read().whyFolderMustStay(tsiterecord.Path, tsiterecord.key);
-    if (!reason.isEmpty()) {
-        platform::showWarning("The directory, " + tsiterecord.Path + ", " + reason +
+    std::optional<SiteFolderGate::Opening> opening;
+    if (!tsiterecord.Path.isEmpty())
+        opening = SiteFolderGate::open(FolderOwners::read(), tsiterecord.key, 0, FolderRole::SiteFolder,
+                                       tsiterecord.Path, SiteFolderGate::Use::Delete);
+    if (opening && opening->refusal.why == SiteFolderGate::Refusal::MustStay) {
+        platform::showWarning("The directory, " + tsiterecord.Path + ", " + opening->refusal.reason +
                               ", so it cannot be deleted.  The site, " + tsiterecord.Name + ", has been kept.");
         return;
     }
     // The site leaves the list first: when that cannot be stored, its files stay with it.
     const QString path = tsiterecord.Path;
     if (!forgetcurrentsite()) return;
-    if (!path.isEmpty() && platform::directoryExists(::fixpath(path, true))) dodeletedir(path);
+    if (!opening) return;
+    if (opening->gate) {
+        deleteGatedFolder(*opening->gate);
+    } else if (opening->refusal.why != SiteFolderGate::Refusal::Missing) {
+        // Swapped or moved since it was judged: what stands there now is not deleted.
+        const QString folder = ::fixpath(path, false);
+        platform::showWarning("The directory, " + folder + ", could not be deleted whole: " + folder +
+                              " could not be removed.");
+    }
 }
 
 bool TfrmMain::forgetcurrentsite() {

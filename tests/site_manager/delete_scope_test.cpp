@@ -3,6 +3,7 @@
 #include "components/file_list_box.h"
 #include "platform/ini_file.h"
 #include "site_manager/file_helpers.h"
+#include "site_manager/site_folder_gate.h"
 #include "site_manager/site_paths.h"
 #include "tests/common/temporary_home.h"
 #include "tests/common/tree_contents.h"
@@ -85,7 +86,10 @@ TEST_F(DeleteScopeTest, ARelativeFolderIsTheDataDirectorysNeverTheWorkingDirecto
     ASSERT_TRUE(QDir().mkpath("gallery"));
     ASSERT_TRUE(QDir().mkpath(data.file("gallery")));
     startProgram();
-    dodeletedir("gallery/");
+    auto opening = SiteFolderGate::open(FolderOwners::read(), QString(), 0, FolderRole::SiteFolder, "gallery/",
+                                        SiteFolderGate::Use::Delete);
+    ASSERT_TRUE(opening.gate);
+    deleteGatedFolder(*opening.gate);
     EXPECT_TRUE(QFileInfo::exists(standing.path() + "/gallery"));
     EXPECT_FALSE(QFileInfo::exists(data.file("gallery")));
 }

@@ -8,6 +8,7 @@
 #include "components/file_list_box.h"
 #include "imaging/pixel_graphic.h"
 #include "site_manager/image_conversion.h"
+#include "site_manager/site_folder_gate.h"
 #include "tests/imaging/metafile_samples.h"
 #include "tests/site_manager/drop_events.h"
 #include "tests/site_manager/main_window_fixture.h"
@@ -162,15 +163,17 @@ TEST_F(SiteEditorDropTest, DroppedMetafilesBecomeJpegsOrGiveTheCopyErrorBox) {
                                          "access to the directory you are copying to");
         EXPECT_FALSE(QFileInfo::exists(siteDir + "Rotation_1/badheader.jpg"));
     });
+    const auto site = SiteFolderGate::open(FolderOwners::read(), "Site_1", 0, FolderRole::SiteFolder, siteDir).gate;
+    ASSERT_TRUE(site);
     TPixelGraphic empty;
-    EXPECT_FALSE(savetojpeg(empty, siteDir + "empty.jpg", false, 80));
+    EXPECT_FALSE(savetojpeg(empty, *site, "empty.jpg", false, 80));
     EXPECT_FALSE(QFileInfo::exists(siteDir + "empty.jpg"));
     // JPEG's side limit: a picture one pixel wider is refused, as the encoder would refuse it.
     for (const int width : {65500, 65501}) {
         TPixelGraphic wide;
         wide.SetSize(width, 1, PixelFormat1Bit);
         const QString target = siteDir + QString("wide%1.jpg").arg(width);
-        EXPECT_EQ(savetojpeg(wide, target, false, 80), width == 65500) << width;
+        EXPECT_EQ(savetojpeg(wide, *site, QString("wide%1.jpg").arg(width), false, 80), width == 65500) << width;
         EXPECT_EQ(QFileInfo::exists(target), width == 65500) << width;
     }
 }
