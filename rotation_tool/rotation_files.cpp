@@ -49,32 +49,38 @@ private:
     int fd_;
 };
 
-bool copyData(int from, int to) {
+// Copies the open source from where it stands to its end; the bytes copied, or -1 on a failure.
+qint64 copyData(int from, int to) {
+    qint64 copied = 0;
     // In-kernel copy where the file systems allow it; plain reads and writes otherwise.
     for (;;) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-        if (n == 0) return true;
-        if (n > 0) continue;
+        if (n == 0) return copied;
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
-        return false;
+        return -1;
     }
     static thread_local std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n == 0) return true;
+        if (n == 0) return copied;
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return -1;
         }
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(to, buffer.data() + done, size_t(n - done));
             if (w < 0) {
                 if (errno == EINTR) continue;
-                return false;
+                return -1;
             }
             done += w;
         }
+        copied += n;
     }
 }
 
@@ -100,12 +106,12 @@ int makeTemporaryFile(int folder, QByteArray* name) {
 }
 
 // Fills the open temporary file with a whole copy of the open source and starts its writing to
-// the disk. False when it could not (the caller removes the file).
-bool fillTemporaryFile(int out, int source, mode_t mode) {
-    if (!copyData(source, out) || ::fchmod(out, (mode & 07777) | S_IWUSR) != 0)
-        return false;
+// the disk. The bytes copied; -1 when it could not (the caller removes the file).
+qint64 fillTemporaryFile(int out, int source, mode_t mode) {
+    const qint64 copied = copyData(source, out);
+    if (copied < 0 || ::fchmod(out, (mode & 07777) | S_IWUSR) != 0) return -1;
     ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
-    return true;
+    return copied;
 }
 
 // A whole copy of the open source in a temporary file in the open folder, on the disk. Returns
@@ -114,7 +120,7 @@ QByteArray stagedCopy(int source, mode_t mode, int folder) {
     QByteArray name;
     Descriptor out(makeTemporaryFile(folder, &name));
     if (!out.valid()) return {};
-    const bool stored = fillTemporaryFile(out.get(), source, mode) && ::fdatasync(out.get()) == 0;
+    const bool stored = fillTemporaryFile(out.get(), source, mode) >= 0 && ::fdatasync(out.get()) == 0;
     if (!out.close() || !stored) {
         ::unlinkat(folder, name.constData(), 0);
         return {};
@@ -129,6 +135,7 @@ bool existsIn(int folder, const QByteArray& name) {
 
 void createFile(FileCopy& copy) {
     copy.published = false;
+    copy.changed = false;
     copy.staged.clear();
     if (copy.folder < 0 || copy.name.isEmpty()) return;
     struct stat old {};
@@ -140,6 +147,13 @@ void createFile(FileCopy& copy) {
         return;
     }
     if (onTemporaryCreated()) onTemporaryCreated()(copy.target);
+}
+
+// Whether the open file is still the file the check found, with the content it had then.
+bool asChecked(const FileCopy& copy, const struct stat& info) {
+    return S_ISREG(info.st_mode) && FileIdentity{info.st_dev, info.st_ino} == *copy.checkedIdentity &&
+           info.st_size == copy.checkedSize && info.st_mtim.tv_sec == copy.checkedModified.tv_sec &&
+           info.st_mtim.tv_nsec == copy.checkedModified.tv_nsec;
 }
 
 // Opens the source without blocking (a pipe put in its place cannot stall the run).
@@ -154,15 +168,29 @@ void fillFile(FileCopy& copy) {
     }
     if (beforeSourceOpen()) beforeSourceOpen()(copy.source);
     // A file of a rotation is opened where its check found it, and only if that is still no link;
-    // the descriptor then tells whether it is still the file that was checked. One that is not
-    // (replaced, removed, turned into a link or another kind) means the rotation changed under
+    // the descriptor then tells whether it is still the file that was checked, as it was then, and
+    // again once it has been read, which must have given all of it. One that is not (replaced,
+    // removed, rewritten, turned into a link or another kind) means the rotation changed under
     // the run: it fails, so that nothing of the rotation goes live and the next run takes it whole.
     const QByteArray& path = checked ? copy.checkedPath : copy.source;
     Descriptor in(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (checked ? O_NOFOLLOW : 0)));
+    const int openError = in.valid() ? 0 : errno;
     struct stat info {};
-    const bool opened = in.valid() && ::fstat(in.get(), &info) == 0 && S_ISREG(info.st_mode);
-    const bool asChecked = !checked || FileIdentity{info.st_dev, info.st_ino} == *copy.checkedIdentity;
-    if (opened && asChecked && fillTemporaryFile(copy.descriptor, in.get(), info.st_mode)) return;
+    if (in.valid() && ::fstat(in.get(), &info) == 0) {
+        if (!checked) {
+            if (S_ISREG(info.st_mode) && fillTemporaryFile(copy.descriptor, in.get(), info.st_mode) >= 0) return;
+        } else if (!asChecked(copy, info)) {
+            copy.changed = true;
+        } else {
+            const qint64 copied = fillTemporaryFile(copy.descriptor, in.get(), info.st_mode);
+            struct stat after {};
+            copy.changed = copied >= 0 &&
+                           (copied != copy.checkedSize || ::fstat(in.get(), &after) != 0 || !asChecked(copy, after));
+            if (copied >= 0 && !copy.changed) return;
+        }
+    } else if (checked) {
+        copy.changed = openError == ENOENT || openError == ELOOP || openError == ENOTDIR;
+    }
     discardFile(copy);
 }
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -44,16 +45,26 @@ struct FileCopy {
         : source(std::move(from)), target(std::move(to)), pass(order) {}
     QByteArray source;
     QByteArray target;
-    // Files go live pass by pass, lowest first; within a pass in any order.
+    // Files go live pass by pass, lowest first; within a pass in any order, but one that goes live
+    // last after every other file of its pass (the site's first page, which links the others).
     int pass = 0;
+    bool goesLiveLast = false;
     // For a file of a rotation, what the check of what goes live found: the file's path with every
     // link resolved and which file it was. The copy opens that path without following a link and
     // copies only that very file: one replaced, removed or turned into another kind since the
     // check fails. A file the check could not look at keeps its path as named and has no
     // identity: it is never opened and fails. Without a checked path (no file of a rotation) the
     // copy opens the source as named.
+    // With the identity, the size and last modification the check found: a file rewritten in place
+    // keeps its identity but not these. (Its change time is no sign: a hard link made or removed
+    // elsewhere moves it.) The copy compares them on the file it opened, before and after reading
+    // it, and the bytes it read must be that size; any difference fails the copy as changed.
     QByteArray checkedPath;
     std::optional<FileIdentity> checkedIdentity;
+    qint64 checkedSize = -1;
+    timespec checkedModified{};
+    // Set when the copy failed because the file was no longer as checked: the rotation changed.
+    bool changed = false;
     bool published = false;
     // The open folder the target lies in (owned by its WrittenFolders; -1: none, and the copy
     // fails), and the target's name in it.
