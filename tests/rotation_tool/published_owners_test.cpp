@@ -5,6 +5,7 @@
 #include "tests/rotation_tool/spindleway_process.h"
 #include "tests/site_manager/mount_namespace.h"
 
+#include <QRegularExpression>
 #include <functional>
 
 using testing_support::Mounts;
@@ -66,22 +67,29 @@ void PublishedOwnersInNamespace::TestBody() {
         const char* what;
         const char* dataDirectory;  // below the root
         std::function<bool(Mounts&, const SpindlewayData&)> arrange;
+        const char* stray;  // a file of the thumbs folder, where it really lies (below the root) and why
+        const char* realPath;
+        const char* place;
     } rows[] = {
         {"thumbs a bind mount of the data directory", "data",
          [](Mounts& mounts, const SpindlewayData& data) {
              return mounts.bind(data.path(), data.root() + "garden/R2/thumbs");
-         }},
+         },
+         "options.ini", "data/options.ini", "outside the rotation directory"},
         {"the data directory a folder named thumbs in the rotation", "garden/R2/thumbs",
-         [](Mounts&, const SpindlewayData&) { return true; }},
+         [](Mounts&, const SpindlewayData&) { return true; }, "options.ini", "garden/R2/thumbs/options.ini",
+         "in the data directory of Lumenfold Pro"},
         {"thumbs a bind mount of another site's thumbs", "data",
          [](Mounts& mounts, const SpindlewayData& data) {
              return mounts.bind(data.root() + "alpha/Rotation_1/thumbs", data.root() + "garden/R2/thumbs");
-         }},
+         },
+         "a_thb.jpg", "alpha/Rotation_1/thumbs/a_thb.jpg", "outside the rotation directory"},
         {"thumbs a bind mount of a bind mount of the data directory", "data",
          [](Mounts& mounts, const SpindlewayData& data) {
              return mounts.bind(data.path(), data.root() + "alias") &&
                     mounts.bind(data.root() + "alias", data.root() + "garden/R2/thumbs");
-         }},
+         },
+         "options.ini", "data/options.ini", "outside the rotation directory"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -98,8 +106,16 @@ void PublishedOwnersInNamespace::TestBody() {
                                                                   "b.jpg: garden photo", "page2.html: garden page 2"}));
         EXPECT_EQ(othersFiles(data), before);
         EXPECT_TRUE(readFile(data.path() + "Site_1.ini").contains("CurrentRotationPosition=3\r\n"));
-        const QStringList strays = data.logLines().filter(" - The file, " + data.root() + "garden/R2/thumbs/");
-        EXPECT_FALSE(strays.isEmpty()) << data.logLines().join("\n").toStdString();
-        for (const QString& line : strays) EXPECT_TRUE(line.contains(", was not published: it really lies at "));
+        const QString realPath = QFileInfo(data.root() + row.realPath).canonicalFilePath();
+        EXPECT_EQ(data.logLines()
+                      .filter(QRegularExpression("^! .* - " + QRegularExpression::escape(
+                                                                 "The file, " + data.root() + "garden/R2/thumbs/" +
+                                                                 row.stray + ", of site, Garden, was not published: "
+                                                                 "it really lies at " +
+                                                                 realPath + ", " + row.place) +
+                                                 "$"))
+                      .size(),
+                  1)
+            << data.logLines().join("\n").toStdString();
     }
 }
