@@ -50,15 +50,14 @@ struct FileCopy {
     int pass = 0;
     bool goesLiveLast = false;
     // For a file of a rotation, what the check of what goes live found: the file's path with every
-    // link resolved and which file it was. The copy opens that path without following a link and
-    // copies only that very file: one replaced, removed or turned into another kind since the
-    // check fails. A file the check could not look at keeps its path as named and has no
-    // identity: it is never opened and fails. Without a checked path (no file of a rotation) the
-    // copy opens the source as named.
-    // With the identity, the size and last modification the check found: a file rewritten in place
-    // keeps its identity but not these. (Its change time is no sign: a hard link made or removed
-    // elsewhere moves it.) The copy compares them on the file it opened, before and after reading
-    // it, and the bytes it read must be that size; any difference fails the copy as changed.
+    // link resolved, which file it was, and its size and last modification, which a rewrite in
+    // place changes (not its change time: a hard link made or removed elsewhere moves that). The
+    // copy opens that path without following a link and copies only that very file as it was: it
+    // compares them on the open file before and after reading it, and the bytes read must be that
+    // size. One replaced, removed, rewritten or turned into another kind since the check fails as
+    // changed. A file the check could not look at keeps its path as named and has no identity: it
+    // is never opened and fails. Without a checked path (no file of a rotation) the copy opens the
+    // source as named.
     QByteArray checkedPath;
     std::optional<FileIdentity> checkedIdentity;
     qint64 checkedSize = -1;
