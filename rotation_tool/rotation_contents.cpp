@@ -32,24 +32,23 @@ QByteArray linkTarget(const QByteArray& path) {
 
 QByteArray folderOf(const QByteArray& path) { return path.left(path.lastIndexOf('/')); }
 
+// The folder a file of that real path lies in; the root is "/".
+QByteArray realFolderOf(const QByteArray& realPath) {
+    const QByteArray folder = folderOf(realPath);
+    return folder.isEmpty() ? QByteArray("/") : folder;
+}
+
 class Contents {
 public:
-    Contents(const QByteArray& source, const QByteArray& live, const QList<QByteArray>& otherRotations)
-        : source_(source), live_(live) {
-        if (const auto own = identityOf(source)) own_ = *own;
-        if (const auto liveId = identityOf(live)) {
-            liveId_ = *liveId;
-            closed_.insert(*liveId);
-        }
-        for (const QByteArray& rotation : otherRotations)
-            if (const auto id = identityOf(rotation); id && id != own_) closed_.insert(*id);
-    }
+    Contents(const RotationSource& source, const QByteArray& live, const FolderOwners& owners)
+        : source_(source), live_(live), owners_(owners) {}
 
     void add(const QByteArray& relative, RotationPass pass) {
         if (taken_.contains(relative)) return;
         taken_.insert(relative);
-        FileCopy copy{source_ + relative, live_ + relative, pass};
-        if (check(copy)) result.copies.append(copy);
+        FileCopy copy{source_.directory + relative, live_ + relative, pass};
+        copy.goesLiveLast = pass == kPagePass && relative == source_.firstPage;
+        check(copy);
     }
 
     void addTopLevel(const DirectoryEntries& entries) {
@@ -59,7 +58,7 @@ public:
     }
 
     void addThumbnails() {
-        const QByteArray folder = source_ + kThumbs + "/";
+        const QByteArray folder = source_.directory + kThumbs + "/";
         if (!identityOf(folder)) return;
         bool listed = false;
         QList<QByteArray> others;
@@ -80,25 +79,26 @@ public:
     // reaching into one of them is told.
     bool hasSubFoldersToRead() const {
         bool listed = false;
-        for (const QByteArray& name : subdirectoryNames(source_, &listed)) {
+        for (const QByteArray& name : subdirectoryNames(source_.directory, &listed)) {
             bool thumbsListed = false;
-            if (name != kThumbs || !subdirectoryNames(source_ + name, &thumbsListed).isEmpty()) return true;
+            if (name != kThumbs || !subdirectoryNames(source_.directory + name, &thumbsListed).isEmpty()) return true;
         }
         return !listed;  // when it cannot be listed, the pages tell
     }
 
     void addReferencesOf(const QByteArray& page) {
-        for (QByteArray relative : pageSubFolderReferences(source_ + page)) {
+        const QByteArray& source = source_.directory;
+        for (QByteArray relative : pageSubFolderReferences(source + page)) {
             struct stat info {};
-            const QByteArray path = source_ + relative;
+            const QByteArray path = source + relative;
             if (::stat(path.constData(), &info) == 0) {
                 if (S_ISDIR(info.st_mode)) continue;
             } else if (::lstat(path.constData(), &info) != 0) {
                 // Not there by this name: found as the build finds support files, without regard to
                 // letter case. A link there that leads nowhere is a stray of its own.
-                const QString found = findFileIgnoringCase(QFile::decodeName(source_), QFile::decodeName(relative));
+                const QString found = findFileIgnoringCase(QFile::decodeName(source), QFile::decodeName(relative));
                 if (found.isEmpty()) continue;
-                relative = QFile::encodeName(QDir(QFile::decodeName(source_)).relativeFilePath(found));
+                relative = QFile::encodeName(QDir(QFile::decodeName(source)).relativeFilePath(found));
             }
             const QByteArray name = relative.mid(relative.lastIndexOf('/') + 1);
             if (!isGalleryFile(name)) continue;
@@ -108,88 +108,129 @@ public:
         }
     }
 
-    // True when the file may go live: it then gets the real path and identity the copy checks
-    // against. Otherwise it is recorded as a stray. A file that cannot be looked at any more is
-    // left to the copy without an identity: the copy never opens it and names it as a file that
-    // could not be copied, as it does a file that vanished.
-    bool check(FileCopy& copy) {
-        const QByteArray& path = copy.source;
-        copy.checkedPath = path;
-        struct stat info {};
-        if (::lstat(path.constData(), &info) != 0) return true;
-        QByteArray realPath;
-        if (S_ISLNK(info.st_mode)) {
-            realPath = realPathOf(path);
-            if (realPath.isEmpty()) {
-                result.strays.append({path, linkTarget(path), StrayFile::DanglingLink});
-                return false;
+    // Judges the folders of every file taken, all at once, and sorts the files into copies and
+    // strays, in the order they were taken.
+    void judge() {
+        QList<QByteArray> folders;
+        QHash<QByteArray, qsizetype> folderIndex;
+        for (const Candidate& candidate : candidates_) {
+            if (candidate.realPath.isEmpty() || candidate.stray) continue;
+            const QByteArray folder = realFolderOf(candidate.realPath);
+            if (!folderIndex.contains(folder)) {
+                folderIndex.insert(folder, folders.size());
+                folders << folder;
             }
-            if (::stat(realPath.constData(), &info) != 0) return true;
-        } else {
-            // Most files are no links: their folder's real path, found once, tells.
-            const QByteArray given = folderOf(path);
-            auto folder = realFolders_.constFind(given);
-            if (folder == realFolders_.constEnd()) folder = realFolders_.insert(given, realPathOf(given));
-            if (folder->isEmpty()) return true;
-            realPath = *folder + path.mid(path.lastIndexOf('/'));
         }
-        if (const std::optional<StrayFile::Why> where = placeOf(folderOf(realPath))) {
-            result.strays.append({path, realPath, *where});
-            return false;
+        const QList<FolderOwners::PublishedFolder> verdicts =
+            owners_.publishedFolders(folders, source_.directory, source_.siteKey);
+        for (Candidate& candidate : candidates_) {
+            FileCopy& copy = candidate.copy;
+            if (candidate.stray) {
+                result.strays.append(*candidate.stray);
+                continue;
+            }
+            if (candidate.realPath.isEmpty()) {
+                result.copies.append(copy);
+                continue;
+            }
+            const FolderOwners::PublishedFolder& folder = verdicts[folderIndex.value(realFolderOf(candidate.realPath))];
+            if (const std::optional<StrayFile> stray = strayFrom(folder, copy.source, candidate.realPath)) {
+                result.strays.append(*stray);
+                continue;
+            }
+            if (!S_ISREG(candidate.info.st_mode)) {
+                result.strays.append({copy.source, candidate.realPath, StrayFile::NotARegularFile});
+                continue;
+            }
+            copy.checkedPath = candidate.realPath;
+            copy.checkedIdentity = FileIdentity{candidate.info.st_dev, candidate.info.st_ino};
+            copy.checkedSize = candidate.info.st_size;
+            copy.checkedModified = candidate.info.st_mtim;
+            result.copies.append(copy);
         }
-        if (!S_ISREG(info.st_mode)) {
-            result.strays.append({path, realPath, StrayFile::NotARegularFile});
-            return false;
-        }
-        copy.checkedPath = realPath;
-        copy.checkedIdentity = FileIdentity{info.st_dev, info.st_ino};
-        return true;
+        candidates_.clear();
     }
 
     RotationContents result;
 
 private:
-    // Where a folder given by its real path lies: nothing when in this rotation and in no closed
-    // folder below it. Each folder on the way up is looked at once.
-    std::optional<StrayFile::Why> placeOf(const QByteArray& realFolder) {
-        const auto known = places_.constFind(realFolder);
-        if (known != places_.constEnd()) return *known;
-        const std::optional<FileIdentity> id = identityOf(realFolder.isEmpty() ? "/" : realFolder);
-        std::optional<StrayFile::Why> place;  // none: in this rotation
-        if (!(id && id == own_)) {
-            if (id && id == liveId_)
-                place = StrayFile::InLiveDirectory;
-            else if (id && closed_.contains(*id))
-                place = StrayFile::InOtherRotation;
-            else if (realFolder.isEmpty())
-                place = StrayFile::OutsideRotation;  // the root: the rotation was not on the way
-            else
-                place = placeOf(folderOf(realFolder));
+    // A file taken, with what its check found: the path with every link resolved and what the file
+    // was then, or a stray already.
+    struct Candidate {
+        FileCopy copy;
+        QByteArray realPath;  // empty: not looked at, left to the copy without an identity
+        struct stat info {};
+        std::optional<StrayFile> stray;
+    };
+
+    // Looks at the file once. A file that cannot be looked at any more is left to the copy without
+    // an identity: the copy never opens it and names it as a file that could not be copied, as it
+    // does a file that vanished.
+    void check(FileCopy& copy) {
+        const QByteArray& path = copy.source;
+        copy.checkedPath = path;
+        Candidate candidate{copy, {}, {}, {}};
+        struct stat& info = candidate.info;
+        if (::lstat(path.constData(), &info) != 0) {
+            candidates_.append(candidate);
+            return;
         }
-        places_.insert(realFolder, place);
-        return place;
+        if (S_ISLNK(info.st_mode)) {
+            const QByteArray realPath = realPathOf(path);
+            if (realPath.isEmpty())
+                candidate.stray = StrayFile{path, linkTarget(path), StrayFile::DanglingLink};
+            else if (::stat(realPath.constData(), &info) == 0)
+                candidate.realPath = realPath;
+        } else {
+            // Most files are no links: their folder's real path, found once, tells.
+            const QByteArray given = folderOf(path);
+            auto folder = realFolders_.constFind(given);
+            if (folder == realFolders_.constEnd()) folder = realFolders_.insert(given, realPathOf(given));
+            if (!folder->isEmpty()) candidate.realPath = *folder + path.mid(path.lastIndexOf('/'));
+        }
+        candidates_.append(candidate);
     }
 
-    QByteArray source_, live_;
-    std::optional<FileIdentity> own_, liveId_;
-    QSet<FileIdentity> closed_;
-    QSet<QByteArray> taken_;
-    QHash<QByteArray, QByteArray> realFolders_;                // by the folder's path as given
-    QHash<QByteArray, std::optional<StrayFile::Why>> places_;  // by the folder's real path
-};
+    // The stray a file is, by where owners find its folder to lie; nothing when it may go live.
+    std::optional<StrayFile> strayFrom(const FolderOwners::PublishedFolder& folder, const QByteArray& path,
+                                       const QByteArray& realPath) const {
+        if (folder.insideRotation && !folder.owner) return std::nullopt;
+        const QByteArray shownAt = folder.shownAt.endsWith('/') ? folder.shownAt.chopped(1) : folder.shownAt;
+        StrayFile stray{path, shownAt + realPath.mid(realPath.lastIndexOf('/')), StrayFile::OutsideRotation};
+        if (!folder.owner) return stray;
+        if (folder.owner->siteKey.compare(source_.siteKey, Qt::CaseInsensitive) == 0) {
+            stray.why = folder.owner->role == FolderRole::LiveDirectory ? StrayFile::InLiveDirectory
+                                                                        : StrayFile::InOtherRotation;
+        } else if (folder.insideRotation) {
+            // Out of the rotation a file is simply outside it, as one a link leads to elsewhere is.
+            stray.why = StrayFile::InOthersFolder;
+            stray.owner = folder.owner;
+        }
+        return stray;
+    }
 
+    RotationSource source_;
+    QByteArray live_;
+    const FolderOwners& owners_;
+    QList<Candidate> candidates_;
+    QSet<QByteArray> taken_;
+    QHash<QByteArray, QByteArray> realFolders_;  // by the folder's path as given
+};
 }  // namespace
 
-RotationContents rotationContents(const QByteArray& source, const QByteArray& live, const DirectoryEntries& topLevel,
-                                  const QList<QByteArray>& otherRotations) {
-    Contents contents(source, live, otherRotations);
+RotationContents rotationContents(const RotationSource& source, const QByteArray& live,
+                                  const DirectoryEntries& topLevel, const FolderOwners& owners) {
+    Contents contents(source, live, owners);
     contents.addTopLevel(topLevel);
     contents.addThumbnails();
     if (contents.hasSubFoldersToRead())
         for (const QByteArray& name : topLevel.files)
             if (isPageFileName(name) && isGalleryFile(name)) contents.addReferencesOf(name);
+    contents.judge();
     std::stable_sort(contents.result.copies.begin(), contents.result.copies.end(),
-                     [](const FileCopy& a, const FileCopy& b) { return a.pass < b.pass; });
+                     [](const FileCopy& a, const FileCopy& b) {
+                         return a.pass != b.pass ? a.pass < b.pass : a.goesLiveLast < b.goesLiveLast;
+                     });
     return contents.result;
 }
 

@@ -53,6 +53,14 @@ QString becauseOf(int error) { return error == 0 ? QString() : ": " + QString::f
 
 QByteArray folderOfTarget(const QByteArray& target) { return target.left(target.lastIndexOf('/') + 1); }
 
+// An owner's folder as a sentence goes on after it: "the data directory of Lumenfold Pro", "the site
+// directory of the site, Garden", "rotation 2 of the site, Garden".
+QString ownersFolderName(const OwnedFolder& owner) {
+    QString name = describeOwner(owner);
+    if (name.endsWith(',')) name.chop(1);
+    return owner.role == FolderRole::SiteFolder ? "the site directory of " + name : name;
+}
+
 QString strayReason(const StrayFile& stray) {
     const QString real = QFile::decodeName(stray.realPath);
     switch (stray.why) {
@@ -60,6 +68,9 @@ QString strayReason(const StrayFile& stray) {
         return "it really lies at " + real + ", in the live directory";
     case StrayFile::InOtherRotation:
         return "it really lies at " + real + ", in another rotation of the site";
+    case StrayFile::InOthersFolder:
+        if (stray.owner) return "it really lies at " + real + ", in " + ownersFolderName(*stray.owner);
+        break;
     case StrayFile::DanglingLink:
         return "it is a link to " + real + ", which does not exist";
     case StrayFile::NotARegularFile:
@@ -211,9 +222,10 @@ bool TfrmMain::RotateCurrentRotation(int n) {
     const QString number = QString::number(n);
     try {
         const QList<SiteRotationDirectory> rotations = siteRotations();
-        QList<QByteArray> otherRotations;
-        for (const SiteRotationDirectory& rotation : rotations) otherRotations << rotation.directory;
-        RotationContents contents = rotationContents(source, live, listedEntries(), otherRotations);
+        // The first page as the check of the rotation found it, in whatever case the build wrote it.
+        const QString firstPage = withExistingCase(edtrotationdirectory->text() + tsiterecord.BaseHTMLName);
+        const RotationSource rotation{source, QFile::encodeName(QFileInfo(firstPage).fileName()), tsiterecord.key};
+        RotationContents contents = rotationContents(rotation, live, listedEntries(), folderOwners());
         // The copy writes only into the very folders judged here: what each one is, is taken now,
         // and the checks below judge that (its real path), not whatever its path leads to later.
         // The copies' own folders are opened first, so that one that cannot be made is named.
@@ -377,13 +389,17 @@ TfrmMain::CopyOutcome TfrmMain::CopyRotationFiles(QList<FileCopy>& copies, Writt
         return isStaged(copy);
     });
     if (anyOf(notStaged)) {
-        // Each line names what failed: the rotation's file when reading it did (mostly a file
-        // changed since its check, which the line has always told), else the live file, or the
-        // live folder (once) when no file could be made in it, with the system's reason.
+        // Each line names what failed: a file of the rotation that changed since its check, the
+        // rotation's file when reading it failed, else the live file, or the live folder (once)
+        // when no file could be made in it, with the system's reason.
         QSet<QByteArray> foldersNamed;
         for (qsizetype i = 0; i < copies.size(); ++i) {
             if (!notStaged[std::size_t(i)]) continue;
             const FileCopy& copy = copies[i];
+            if (copy.changed) {
+                logFileFailure("The rotation changed during the run", copy.source);
+                continue;
+            }
             switch (copy.failed) {
             case FileCopy::Failed::WritingFolder: {
                 const QByteArray folder = folderOfTarget(copy.target);
@@ -443,8 +459,12 @@ TfrmMain::CopyOutcome TfrmMain::CopyRotationFiles(QList<FileCopy>& copies, Writt
         qsizetype end = first;
         while (end < copies.size() && copies[end].pass == copies[first].pass) ++end;
         FileCopy* pass = items + first;
-        workers_->forEach(std::size_t(end - first),
+        // The file that goes live last in its pass (the first page, sorted to its end) waits for the
+        // others: until it goes live, it links the pages of the rotation that is live.
+        const qsizetype together = copies[end - 1].goesLiveLast ? end - 1 - first : end - first;
+        workers_->forEach(std::size_t(together),
                           [pass, &turns](std::size_t i) { turns.take([&] { installFile(pass[i]); }); });
+        if (first + together < end) installFile(pass[together]);
         syncFolders(copies, first, end);
         for (qsizetype i = first; i < end; ++i) {
             if (copies[i].published) continue;

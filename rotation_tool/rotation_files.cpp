@@ -56,37 +56,43 @@ void noteFailure(FileCopy& copy, FileCopy::Failed where, int error) {
     copy.error = error;
 }
 
-// Copies the rest of the open source into the open file. On a failure *readFailed tells whether
-// reading the source failed rather than writing, and errno why.
-bool copyData(int from, int to, bool* readFailed) {
+// Copies the open source from where it stands to its end into the open file; the bytes copied, or
+// -1 on a failure, with *readFailed telling whether reading the source failed rather than writing,
+// and errno why.
+qint64 copyData(int from, int to, bool* readFailed) {
     *readFailed = false;
+    qint64 copied = 0;
     // In-kernel copy where the file systems allow it; plain reads and writes otherwise. Both move
     // the files' offsets alike, so after a failed in-kernel copy the plain one goes on from there
     // and tells which side failed.
     for (;;) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-        if (n == 0) return true;
-        if (n > 0) continue;
+        if (n == 0) return copied;
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
         if (errno == EINTR) continue;
         break;
     }
     static thread_local std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n == 0) return true;
+        if (n == 0) return copied;
         if (n < 0) {
             if (errno == EINTR) continue;
             *readFailed = true;
-            return false;
+            return -1;
         }
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(to, buffer.data() + done, size_t(n - done));
             if (w < 0) {
                 if (errno == EINTR) continue;
-                return false;
+                return -1;
             }
             done += w;
         }
+        copied += n;
     }
 }
 
@@ -112,12 +118,13 @@ int makeTemporaryFile(int folder, QByteArray* name) {
 }
 
 // Fills the open temporary file with a whole copy of the open source, gives it the mode and
-// starts its writing to the disk. False when it could not (the caller removes the file), with
-// *readFailed and errno as copyData leaves them.
-bool fillTemporaryFile(int out, int source, mode_t mode, bool* readFailed) {
-    if (!copyData(source, out, readFailed) || ::fchmod(out, mode) != 0) return false;
+// starts its writing to the disk. The bytes copied; -1 when it could not (the caller removes the
+// file), with *readFailed and errno as copyData leaves them.
+qint64 fillTemporaryFile(int out, int source, mode_t mode, bool* readFailed) {
+    const qint64 copied = copyData(source, out, readFailed);
+    if (copied < 0 || ::fchmod(out, mode) != 0) return -1;
     ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
-    return true;
+    return copied;
 }
 
 // A live file has its source's mode, and besides the read permission that the folder it goes
@@ -137,7 +144,7 @@ QByteArray stagedCopy(int source, mode_t mode, int folder) {
     Descriptor out(makeTemporaryFile(folder, &name));
     if (!out.valid()) return {};
     bool readFailed = false;
-    const bool stored = fillTemporaryFile(out.get(), source, mode, &readFailed) && ::fdatasync(out.get()) == 0;
+    const bool stored = fillTemporaryFile(out.get(), source, mode, &readFailed) >= 0 && ::fdatasync(out.get()) == 0;
     const int error = errno;
     if (!out.close() || !stored) {
         const int why = stored ? errno : error;
@@ -155,6 +162,7 @@ bool existsIn(int folder, const QByteArray& name) {
 
 void createFile(FileCopy& copy) {
     copy.published = false;
+    copy.changed = false;
     copy.staged.clear();
     copy.failed = FileCopy::Failed::Nothing;
     copy.error = 0;
@@ -171,6 +179,13 @@ void createFile(FileCopy& copy) {
     if (onTemporaryCreated()) onTemporaryCreated()(copy.target);
 }
 
+// Whether the open file is still the file the check found, with the content it had then.
+bool asChecked(const FileCopy& copy, const struct stat& info) {
+    return S_ISREG(info.st_mode) && FileIdentity{info.st_dev, info.st_ino} == *copy.checkedIdentity &&
+           info.st_size == copy.checkedSize && info.st_mtim.tv_sec == copy.checkedModified.tv_sec &&
+           info.st_mtim.tv_nsec == copy.checkedModified.tv_nsec;
+}
+
 // Opens the source without blocking (a pipe put in its place cannot stall the run).
 void fillFile(FileCopy& copy) {
     if (copy.descriptor < 0) return;
@@ -184,20 +199,41 @@ void fillFile(FileCopy& copy) {
     }
     if (beforeSourceOpen()) beforeSourceOpen()(copy.source);
     // A file of a rotation is opened where its check found it, and only if that is still no link;
-    // the descriptor then tells whether it is still the file that was checked. One that is not
-    // (replaced, removed, turned into a link or another kind) means the rotation changed under
+    // the descriptor then tells whether it is still the file that was checked, as it was then, and
+    // again once it has been read, which must have given all of it. One that is not (replaced,
+    // removed, rewritten, turned into a link or another kind) means the rotation changed under
     // the run: it fails, so that nothing of the rotation goes live and the next run takes it whole.
     const QByteArray& path = checked ? copy.checkedPath : copy.source;
     Descriptor in(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (checked ? O_NOFOLLOW : 0)));
+    const int openError = in.valid() ? 0 : errno;
     struct stat info {};
     if (!in.valid() || ::fstat(in.get(), &info) != 0) {
-        noteFailure(copy, FileCopy::Failed::ReadingSource, errno);
-    } else if (!S_ISREG(info.st_mode) || (checked && FileIdentity{info.st_dev, info.st_ino} != *copy.checkedIdentity)) {
+        if (checked) copy.changed = openError == ENOENT || openError == ELOOP || openError == ENOTDIR;
+        noteFailure(copy, FileCopy::Failed::ReadingSource, in.valid() ? errno : openError);
+    } else if (!checked) {
+        bool readFailed = false;
+        if (!S_ISREG(info.st_mode)) {
+            noteFailure(copy, FileCopy::Failed::ReadingSource, 0);
+        } else if (fillTemporaryFile(copy.descriptor, in.get(), publishedMode(info.st_mode, copy.folder), &readFailed) >= 0) {
+            return;
+        } else {
+            noteFailure(copy, readFailed ? FileCopy::Failed::ReadingSource : FileCopy::Failed::WritingFile, errno);
+        }
+    } else if (!asChecked(copy, info)) {
+        copy.changed = true;
         noteFailure(copy, FileCopy::Failed::ReadingSource, 0);
     } else {
         bool readFailed = false;
-        if (fillTemporaryFile(copy.descriptor, in.get(), publishedMode(info.st_mode, copy.folder), &readFailed)) return;
-        noteFailure(copy, readFailed ? FileCopy::Failed::ReadingSource : FileCopy::Failed::WritingFile, errno);
+        const qint64 copied =
+            fillTemporaryFile(copy.descriptor, in.get(), publishedMode(info.st_mode, copy.folder), &readFailed);
+        if (copied < 0) {
+            noteFailure(copy, readFailed ? FileCopy::Failed::ReadingSource : FileCopy::Failed::WritingFile, errno);
+        } else {
+            struct stat after {};
+            copy.changed = copied != copy.checkedSize || ::fstat(in.get(), &after) != 0 || !asChecked(copy, after);
+            if (!copy.changed) return;
+            noteFailure(copy, FileCopy::Failed::ReadingSource, 0);
+        }
     }
     discardFile(copy);
 }

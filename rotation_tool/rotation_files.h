@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -44,16 +45,25 @@ struct FileCopy {
         : source(std::move(from)), target(std::move(to)), pass(order) {}
     QByteArray source;
     QByteArray target;
-    // Files go live pass by pass, lowest first; within a pass in any order.
+    // Files go live pass by pass, lowest first; within a pass in any order, but one that goes live
+    // last after every other file of its pass (the site's first page, which links the others).
     int pass = 0;
+    bool goesLiveLast = false;
     // For a file of a rotation, what the check of what goes live found: the file's path with every
-    // link resolved and which file it was. The copy opens that path without following a link and
-    // copies only that very file: one replaced, removed or turned into another kind since the
-    // check fails. A file the check could not look at keeps its path as named and has no
-    // identity: it is never opened and fails. Without a checked path (no file of a rotation) the
-    // copy opens the source as named.
+    // link resolved, which file it was, and its size and last modification, which a rewrite in
+    // place changes (not its change time: a hard link made or removed elsewhere moves that). The
+    // copy opens that path without following a link and copies only that very file as it was: it
+    // compares them on the open file before and after reading it, and the bytes read must be that
+    // size. One replaced, removed, rewritten or turned into another kind since the check fails as
+    // changed. A file the check could not look at keeps its path as named and has no identity: it
+    // is never opened and fails. Without a checked path (no file of a rotation) the copy opens the
+    // source as named.
     QByteArray checkedPath;
     std::optional<FileIdentity> checkedIdentity;
+    qint64 checkedSize = -1;
+    timespec checkedModified{};
+    // Set when the copy failed because the file was no longer as checked: the rotation changed.
+    bool changed = false;
     bool published = false;
     // The open folder the target lies in (owned by its WrittenFolders; -1: none, and the copy
     // fails), and the target's name in it.

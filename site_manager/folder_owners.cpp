@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <exception>
 
@@ -292,4 +293,52 @@ bool FolderOwners::isDataDirectory(const QString& folder) const {
 bool FolderOwners::sameOnDisk(const QString& path, const QString& other) const {
     const Resolved one = resolve(path), two = resolve(other);
     return one.exists() && two.exists() && levelsBelow(one, two) == 0;
+}
+
+QList<FolderOwners::PublishedFolder> FolderOwners::publishedFolders(const QList<QByteArray>& folders,
+                                                                    const QByteArray& rotationFolder,
+                                                                    const QString& siteKey) const {
+    const Resolved rotation = resolve(QFile::decodeName(rotationFolder));
+    // The rotation under every number the site file gives it, each with its thumbs.
+    QList<qint64> numbers;
+    for (const Entry& entry : entries_)
+        if (ownedBy(entry, siteKey) && entry.owned.role == FolderRole::RotationFolder && entry.resolved.is(rotation))
+            numbers << entry.owned.rotation;
+    QList<const Entry*> candidates;
+    for (const Entry& entry : entries_) {
+        const FolderRole role = entry.owned.role;
+        const bool rotations = role == FolderRole::RotationFolder || role == FolderRole::RotationThumbs;
+        if (ownedBy(entry, siteKey) &&
+            (role == FolderRole::SiteFolder || (rotations && numbers.contains(entry.owned.rotation))))
+            continue;
+        candidates << &entry;
+    }
+    // Most owners lie nowhere inside the rotation: those that do are found once.
+    QSet<const Entry*> insideRotation;
+    for (const Entry* entry : candidates)
+        if (levelsBelow(entry->resolved, rotation).value_or(0) > 0) insideRotation.insert(entry);
+
+    QList<PublishedFolder> published;
+    for (const QByteArray& folder : folders) {
+        const Resolved wanted = resolve(QFile::decodeName(folder));
+        PublishedFolder result;
+        result.shownAt = mounts_.sourceOf(folder);
+        result.insideRotation = levelsBelow(wanted, rotation).has_value();
+        const Entry* nearest = nullptr;
+        qsizetype fewest = 0;
+        for (const Entry* entry : candidates) {
+            std::optional<qsizetype> levels;
+            if (result.insideRotation && insideRotation.contains(entry))
+                levels = levelsBelow(wanted, entry->resolved);
+            else if (!result.insideRotation || !ownedBy(*entry, siteKey))
+                levels = levelsInsideOwner(*entry, wanted);
+            if (levels && (!nearest || *levels < fewest)) {
+                nearest = entry;
+                fewest = *levels;
+            }
+        }
+        if (nearest) result.owner = nearest->owned;
+        published << result;
+    }
+    return published;
 }

@@ -123,4 +123,20 @@ private:
     MountSources mounts_;
     Resolved dataDirectory_;
     QList<Entry> entries_;
+
+public:
+    // A folder whose files would go live with a site's rotation, as judged here.
+    struct PublishedFolder {
+        bool insideRotation = false;       // it is the rotation folder or lies inside it
+        std::optional<OwnedFolder> owner;  // the nearest owner, other than the rotation, it is or lies in
+        QByteArray shownAt;                // where the folder really lies (links and bind mounts resolved)
+    };
+    // For each folder (native, every link resolved) that a copy of the site's rotation folder would
+    // publish from: whether it really lies in that rotation, and whose it is besides. Inside the
+    // rotation, an owner counts when its folder lies inside the rotation (the data directory, a shipped
+    // folder, another site's folder, the site's live directory or another of its rotations) or is
+    // another site's or the programs' that holds it; the rotation itself and its thumbs, and the site
+    // folder, never do. A file goes live only from a folder inside the rotation without such an owner.
+    QList<PublishedFolder> publishedFolders(const QList<QByteArray>& folders, const QByteArray& rotationFolder,
+                                            const QString& siteKey) const;
 };

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/fanotify.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -90,16 +92,19 @@ void expectTheNextRunPublishesItWhole(const SpindlewayData& data) {
 
 // Holds the running program at the first temporary file it makes in the folders given: that
 // file's creation waits (a fanotify permission event; we run as root) until the change has been
-// made. Every other open in those folders goes through at once.
+// made. Every other open in those folders goes through at once. With a file given instead and
+// FAN_ACCESS_PERM, the program is held at its first read of that file, once it has opened it.
 class HeldAtFirstTemporary {
 public:
-    HeldAtFirstTemporary(const QStringList& folders, std::function<void()> change)
+    HeldAtFirstTemporary(const QStringList& folders, std::function<void()> change,
+                         std::uint64_t events = FAN_OPEN_PERM | FAN_EVENT_ON_CHILD)
         : change_(std::move(change)),
+          anyFile_((events & FAN_ACCESS_PERM) != 0),
           group_(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE)),
           stop_(::eventfd(0, EFD_CLOEXEC)) {
         bool marked = group_ >= 0 && stop_ >= 0;
         for (const QString& folder : folders)
-            marked = marked && ::fanotify_mark(group_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+            marked = marked && ::fanotify_mark(group_, FAN_MARK_ADD, events, AT_FDCWD,
                                                QFile::encodeName(folder).constData()) == 0;
         if (marked) answering_ = std::thread([this] { answer(); });
     }
@@ -130,7 +135,7 @@ private:
             for (auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(event, length);
                  event = FAN_EVENT_NEXT(event, length)) {
                 if (event->fd < 0) continue;
-                if (!changed_ && rotation_tool::isOwnTemporaryName(nameOf(event->fd))) {
+                if (!changed_ && (anyFile_ || rotation_tool::isOwnTemporaryName(nameOf(event->fd)))) {
                     change_();
                     changed_ = true;
                 }
@@ -148,6 +153,7 @@ private:
     }
 
     std::function<void()> change_;
+    bool anyFile_;
     int group_, stop_;
     std::atomic<bool> changed_ = false;
     std::thread answering_;
@@ -207,12 +213,13 @@ TEST(SpindlewayGoingLive, ARotationThatChangesDuringItsCopyIsNotPublished) {
         EXPECT_EQ(treeContents(data.live()), liveBefore);  // byte for byte, no file left beside
         EXPECT_EQ(data.storedPosition(), "2");
         const QStringList errors = errorsOf(run);
-        const QStringList copies = errors.filter(" - Could not copy the file, ");
+        const QStringList copies = errors.filter(" - The rotation changed during the run, ");
         EXPECT_FALSE(copies.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(errors.filter(" - Could not copy the file, ").size(), 0) << run.err.toStdString();
         for (const QString& line : copies) {
             const bool namesAChangedFile =
                 std::any_of(row.changed.begin(), row.changed.end(), [&](const QString& file) {
-                    return line.endsWith(" - Could not copy the file, " + data.rotation(2) + file +
+                    return line.endsWith(" - The rotation changed during the run, " + data.rotation(2) + file +
                                          ", for site, Garden!");
                 });
             EXPECT_TRUE(namesAChangedFile) << line.toStdString();
@@ -417,4 +424,154 @@ TEST(SpindlewayGoingLive, EveryBackupIsMadeBeforeTheFirstRename) {
                 << run.err.toStdString();
         }
     }
+}
+
+namespace {
+
+// An old modification time, so that any write to the file changes it, however soon it comes.
+void ageFile(const QString& file) {
+    const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+// Writes over the file in place (same inode): all of it anew, or the same number of bytes.
+void rewriteInPlace(const QString& file, const QByteArray& content, bool truncate) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, content.constData(), size_t(content.size()), 0), content.size());
+    ::close(fd);
+}
+
+// A hard link to the file made elsewhere and removed again, many times: only its change time moves.
+void linkAndUnlinkAgainAndAgain(const QString& file, const QString& link) {
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(::unlink(QFile::encodeName(link).constData()), 0);
+    }
+}
+
+}  // namespace
+
+// A file of the rotation written to in place after the check, or while it is read: its content is
+// no longer what was checked. Nothing of the site goes live, the run fails naming the file and the
+// position stays; the next run publishes the rotation whole.
+TEST(SpindlewayGoingLive, AFileRewrittenInPlaceIsAChangedRotation) {
+    const QString changedFile = "img2.jpg";
+    const auto sameSize = [](const QString& file) { return versionOf(file, 7, sizeOf(file)); };
+    const struct {
+        const char* what;
+        bool duringTheCopy;  // held at the first read of the file; else at the first temporary file
+        bool truncate;
+        std::function<QByteArray(const QString& file)> content;
+    } rows[] = {
+        {"truncated and rewritten after the check", false, true, [](const QString&) { return QByteArray("new"); }},
+        {"overwritten with as many bytes after the check", false, false, sameSize},
+        {"overwritten with as many bytes while it is copied", true, false, sameSize},
+        {"truncated and rewritten while it is copied", true, true, [](const QString&) { return QByteArray("new"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpindlewayData data;
+        addGarden(data, data.live());
+        const QString file = data.rotation(2) + changedFile;
+        ageFile(file);
+        const QStringList liveBefore = treeContents(data.live());
+
+        RunResult run;
+        {
+            const auto change = [&] { rewriteInPlace(file, row.content(changedFile), row.truncate); };
+            HeldAtFirstTemporary hold(
+                row.duringTheCopy ? QStringList{file} : QStringList{data.live()}, change,
+                row.duringTheCopy ? std::uint64_t(FAN_ACCESS_PERM) : std::uint64_t(FAN_OPEN_PERM | FAN_EVENT_ON_CHILD));
+            ASSERT_TRUE(hold.holding()) << "fanotify permission events are not available: " << std::strerror(errno);
+            run = testing_support::rotateUnattended(data);
+            ASSERT_TRUE(hold.changed());
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(treeContents(data.live()), liveBefore);  // wholly the old rotation, nothing beside
+        EXPECT_EQ(data.storedPosition(), "2");
+        const QStringList errors = errorsOf(run);
+        EXPECT_EQ(errorsEndingIn(errors, "The rotation changed during the run, " + file + ", for site, Garden!").size(),
+                  1)
+            << run.err.toStdString();
+        EXPECT_EQ(errors.filter(" - The site, Garden, was NOT updated to rotation 2: ").size(), 1)
+            << run.err.toStdString();
+
+        expectTheNextRunPublishesItWhole(data);
+    }
+}
+
+// What moves only a file's change time is no change of the rotation: with backups, files hard-linked
+// between the rotations, and hard links to them made and removed elsewhere before and while they are
+// copied, the rotation goes live whole.
+TEST(SpindlewayGoingLive, HardLinksMadeAndRemovedElsewhereChangeNothing) {
+    const struct {
+        const char* what;
+        bool duringTheCopy;
+    } rows[] = {{"links made and removed after the check", false}, {"links made and removed while it is copied", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpindlewayData data;
+        addGarden(data, data.live(), true);
+        // Rotation 1 shares two images with rotation 2, file for file.
+        for (const QString& image : {"img1.jpg", "img2.jpg"})
+            ASSERT_EQ(::link(QFile::encodeName(data.rotation(2) + image).constData(),
+                             QFile::encodeName(data.rotation(1) + image).constData()),
+                      0);
+        const QString file = data.rotation(2) + "img2.jpg";
+        const auto churn = [&] {
+            linkAndUnlinkAgainAndAgain(file, data.path() + "elsewhere.jpg");
+            linkAndUnlinkAgainAndAgain(data.rotation(2) + "img1.jpg", data.path() + "elsewhere.jpg");
+        };
+
+        RunResult run;
+        {
+            HeldAtFirstTemporary hold(
+                row.duringTheCopy ? QStringList{file} : QStringList{data.live()}, churn,
+                row.duringTheCopy ? std::uint64_t(FAN_ACCESS_PERM) : std::uint64_t(FAN_OPEN_PERM | FAN_EVENT_ON_CHILD));
+            ASSERT_TRUE(hold.holding()) << "fanotify permission events are not available: " << std::strerror(errno);
+            run = testing_support::rotateUnattended(data);
+            ASSERT_TRUE(hold.changed());
+        }
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out + run.err, "");
+        for (const QString& published : kThumbnails + kImages + kPages)
+            EXPECT_EQ(readFile(data.live() + published), versionOf(published, 2, sizeOf(published)))
+                << published.toStdString();
+        EXPECT_EQ(readFile(data.live() + "img2.~jp"), versionOf("img2.jpg", 1, sizeOf("img2.jpg")));
+        EXPECT_EQ(data.storedPosition(), "3");
+    }
+}
+
+// The site's first page goes live after every other page: until then it links the pages of the
+// rotation that is live. The renames into the live directory are read in the order they happened.
+TEST(SpindlewayGoingLive, TheFirstPageGoesLiveLast) {
+    SpindlewayData data;
+    addGarden(data, data.live());
+    QStringList pages = kPages;
+    for (int i = 10; i < 40; ++i) {
+        const QString page = "page" + QString::number(i) + ".html";
+        writeFile(data.rotation(2) + page, versionOf(page, 2, 2048));
+        pages << page;
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(data.live()).constData(), IN_MOVED_TO), 0);
+
+    const RunResult run = testing_support::rotateUnattended(data);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList renamed;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const QString name = QFile::decodeName(event->len ? event->name : "");
+            if (name.endsWith(".html")) renamed << name;
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(renamed.size(), pages.size()) << renamed.join(" ").toStdString();
+    EXPECT_EQ(renamed.value(renamed.size() - 1), "Index.html") << renamed.join(" ").toStdString();
+    EXPECT_EQ(renamed.count("Index.html"), 1);
 }

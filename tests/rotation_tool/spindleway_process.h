@@ -24,13 +24,17 @@ public:
     // Copies the program into a fresh data directory. Copies in different data directories are
     // different programs to each other, so tests that run at the same time, or a Spindleway the
     // developer has open, never take this one for a second copy.
-    SpindlewayData() : path_(dir_.path() + "/") {
+    // With a folder given, the data directory is that folder below the temporary one (root()).
+    explicit SpindlewayData(const QString& below = QString())
+        : path_(dir_.path() + "/" + (below.isEmpty() ? QString() : below + "/")) {
+        QDir().mkpath(path_);
         const QString program = qEnvironmentVariable("LUMENFOLD_BIN_DIR") + "/Spindleway";
         EXPECT_TRUE(QFileInfo::exists(program)) << program.toStdString();
         EXPECT_TRUE(QFile::copy(program, programPath()));
         QFile::setPermissions(programPath(), QFile::permissions(program));
     }
     QString path() const { return path_; }
+    QString root() const { return dir_.path() + "/"; }
     QString programName() const { return "Spindleway"; }
     QString programPath() const { return path_ + programName(); }
 

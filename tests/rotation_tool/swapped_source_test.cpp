@@ -74,7 +74,8 @@ TEST_F(SwappedSourceTest, AFileSwappedJustBeforeItsCopyIsNeverReadAndTheSiteFail
         main->btnrotateallClick();
         EXPECT_TRUE(swapped);
         EXPECT_EQ(testing_support::treeContents(livePath("Site_1")), QStringList{"page2.htm: the live page 2"});
-        EXPECT_TRUE(logHasError("Could not copy the file, " + data.file("Site_1/R1/page2.htm") + ", for site, Garden!"))
+        EXPECT_TRUE(logHasError("The rotation changed during the run, " + data.file("Site_1/R1/page2.htm") +
+                                ", for site, Garden!"))
             << log->lines().join("\n").toStdString();
         EXPECT_TRUE(
             logHasError("The site, Garden, was NOT updated to rotation 1: not every file could be written, "
