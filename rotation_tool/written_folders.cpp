@@ -1,5 +1,7 @@
 #include "rotation_tool/written_folders.h"
 
+#include "platform/file_ops.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,24 +29,6 @@ std::optional<FileIdentity> identityOfOpen(int descriptor) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0) return std::nullopt;
     return FileIdentity{info.st_dev, info.st_ino};
-}
-
-// Opens a folder by its real path, one name at a time from the root, without following a link:
-// a name on the way that was swapped for a link fails. The folders on the way need not be
-// readable, only the last one is opened for reading.
-int openRealPath(const QByteArray& realPath) {
-    QList<QByteArray> names = realPath.split('/');
-    names.removeAll(QByteArray());
-    int at = ::open("/", (names.isEmpty() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC);
-    for (qsizetype i = 0; at >= 0 && i < names.size(); ++i) {
-        const int access = i + 1 == names.size() ? O_RDONLY : O_PATH;
-        const int next = ::openat(at, names[i].constData(), access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(at);
-        errno = error;
-        at = next;
-    }
-    return at;
 }
 
 // The permission bits a folder made in the open folder gets: that folder's own, and always what
@@ -148,7 +132,7 @@ bool WrittenFolders::openFolder(qsizetype index, const QByteArray& asked, std::o
         return fail(Failure::CannotMake, asked);
     case Folder::Existing:
         if (folder.realPath.isEmpty()) return fail(Failure::CannotOpen, folder.path);
-        folder.descriptor = openRealPath(folder.realPath);
+        folder.descriptor = platform::openFolderWithoutLinks(folder.realPath);
         if (folder.descriptor < 0)
             return fail(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Failure::Changed : Failure::CannotOpen,
                         folder.path, errno);
