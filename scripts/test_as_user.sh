@@ -27,7 +27,7 @@ id -u "$account" >/dev/null 2>&1 || useradd --create-home --user-group --shell /
 
 work=$(mktemp -d /tmp/lumenfold-as-user.XXXXXX)
 trap 'rm -rf --one-file-system "$work"' EXIT
-mkdir -p "$work/build/tests" "$work/src" "$work/home" "$work/tmp" "$work/artifacts"
+mkdir -p "$work/build/tests" "$work/src" "$work/home" "$work/artifacts"
 cp -a "$build/bin" "$work/build/bin"
 find "$build/tests" -maxdepth 1 -type f \( -perm -u+x -o -name '*.cmake' -o -name '*.json' \) \
   ! -name CTestTestfile.cmake -exec cp -a {} "$work/build/tests/" \;
@@ -50,7 +50,7 @@ chmod 0700 "$work"
 cores=$(nproc)
 status=0
 setpriv --reuid="$account" --regid="$account" --init-groups --inh-caps=-all --bounding-set=-all \
-  env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" TMPDIR="$work/tmp" LANG=C.UTF-8 \
+  env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 \
   QT_QPA_PLATFORM=offscreen LUMENFOLD_SOURCE_DIR="$work/src" LUMENFOLD_BIN_DIR="$work/build/bin" \
   LUMENFOLD_WINDOW_ARTIFACTS_DIR="$work/artifacts" \
   ctest --test-dir "$work/build/tests" -j"$cores" --timeout 600 --output-on-failure \
