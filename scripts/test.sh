@@ -18,10 +18,10 @@ status=0
 (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600 --output-junit "$results") || status=$?
 if $asRoot; then
   echo "== as root"
-  python3 "$root/scripts/ctest_results.py" "$results" || status=$((status ? status : 1))
+  "$root/scripts/ctest_results.sh" "$results" || status=$((status ? status : 1))
   echo "== as a normal account"
   BUILD_DIR=$build "$root/scripts/test_as_user.sh" || status=$((status ? status : 1))
 else
-  python3 "$root/scripts/ctest_results.py" "$results" --allow-skips || status=$((status ? status : 1))
+  "$root/scripts/ctest_results.sh" "$results" --allow-skips || status=$((status ? status : 1))
 fi
 exit "$status"

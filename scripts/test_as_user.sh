@@ -55,5 +55,5 @@ setpriv --reuid="$account" --regid="$account" --init-groups --inh-caps=-all --bo
   LUMENFOLD_WINDOW_ARTIFACTS_DIR="$work/artifacts" \
   ctest --test-dir "$work/build/tests" -j"$cores" --timeout 600 --output-on-failure \
   --output-junit "$work/results.xml" || status=$?
-python3 "$root/scripts/ctest_results.py" "$work/results.xml" --allow-skips || status=$((status ? status : 1))
+"$root/scripts/ctest_results.sh" "$work/results.xml" --allow-skips || status=$((status ? status : 1))
 exit "$status"
