@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -65,9 +66,13 @@ bool xDisplayAnswers(const char* display, int timeoutMs) {
         answer->ok = ok;
         answer->given.notify_one();
     }).detach();
+    // Waited for in short slices: a wake-up the C library loses costs a slice, not the whole time.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(answer->mutex);
-    return answer->given.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return answer->ok.has_value(); }) &&
-           *answer->ok;
+    while (!answer->ok && Clock::now() < until)
+        answer->given.wait_for(lock, std::min<Clock::duration>(std::chrono::milliseconds(100), until - Clock::now()));
+    return answer->ok.value_or(false);
 }
 
 void provideRuntimeDirectory() {

@@ -3,8 +3,10 @@
 // that finds no turn free first looks again a few times, since a turn is usually given back within
 // microseconds; then it sleeps on a mutex and a condition variable, never on an atomic wait: the
 // standard library's semaphore can lose a wake-up under contention, and a thread left asleep while
-// a turn is free would hold up the whole run for ever.
+// a turn is free would hold up the whole run for ever. Even the condition variable can lose one
+// (a fault of the C library), so a sleeper looks again after a short while of its own accord.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -17,6 +19,12 @@ public:
     Turns(const Turns&) = delete;
     Turns& operator=(const Turns&) = delete;
 
+    // For tests: the next `count` wake-ups are not sent, as if lost.
+    void dropNextWakeUpsForTesting(int count) {
+        std::lock_guard lock(mutex_);
+        wakeUpsToDrop_ = count;
+    }
+
     // Runs the step in a turn of its own. The step must not throw.
     template <class Step>
     void take(const Step& step) {
@@ -27,6 +35,7 @@ public:
 
 private:
     static constexpr int kLooks = 64;
+    static constexpr std::chrono::milliseconds kLookAgain{100};
 
     bool tryAcquire() {
         int free = free_.load(std::memory_order_relaxed);
@@ -42,7 +51,8 @@ private:
         }
         std::unique_lock lock(mutex_);
         ++sleepers_;
-        freed_.wait(lock, [this] { return tryAcquire(); });
+        while (!freed_.wait_for(lock, kLookAgain, [this] { return tryAcquire(); })) {
+        }
         --sleepers_;
     }
     void release() {
@@ -50,13 +60,18 @@ private:
         // Under the mutex: a sleeper either saw the turn given back before it went to sleep, or is
         // asleep now and is woken.
         std::lock_guard lock(mutex_);
-        if (sleepers_ > 0) freed_.notify_one();
+        if (sleepers_ == 0) return;
+        if (wakeUpsToDrop_ > 0)
+            --wakeUpsToDrop_;
+        else
+            freed_.notify_one();
     }
 
     std::atomic<int> free_;
     std::mutex mutex_;
     std::condition_variable freed_;
-    int sleepers_ = 0;  // under mutex_
+    int sleepers_ = 0;       // under mutex_
+    int wakeUpsToDrop_ = 0;  // under mutex_
 };
 
 }  // namespace rotation_tool

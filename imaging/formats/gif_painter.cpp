@@ -102,7 +102,10 @@ void TGIFPainter::Stop() {
     if (IsAsync()) {
         std::lock_guard<std::mutex> lock(WakeMutex);
         WakeSignaled = true;
-        Wake.notify_all();
+        if (WakeUpsToDropForTesting > 0)
+            --WakeUpsToDropForTesting;
+        else
+            Wake.notify_all();
     }
 }
 
@@ -123,18 +126,21 @@ bool TGIFPainter::WaitDelay(int Milliseconds, qint64 Since) {
     const qint64 until = Since + Milliseconds;
     if (IsAsync()) {
         std::unique_lock<std::mutex> lock(WakeMutex);
-        const qint64 left = std::max<qint64>(0, until - nowMs());
         if (HasWakeEvent) {
-            if (Wake.wait_for(lock, std::chrono::milliseconds(left), [this] { return WakeSignaled; })) {
-                // A signal ends the painter (the lock is held: no Stop() here).
-                WakeSignaled = false;
-                Stopping = true;
-                return false;
+            ++DelaysBegunForTesting;
+            // In short slices: a wake-up the C library loses costs a slice, not the whole delay.
+            while (!WakeSignaled) {
+                const qint64 left = until - nowMs();
+                if (left <= 0) return !Stopping;
+                Wake.wait_for(lock, std::chrono::milliseconds(std::min<qint64>(left, kLookAgainMs)));
             }
-        } else {
-            lock.unlock();
-            QThread::msleep(static_cast<unsigned long>(left));
+            // A signal ends the painter (the lock is held: no Stop() here).
+            WakeSignaled = false;
+            Stopping = true;
+            return false;
         }
+        lock.unlock();
+        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, until - nowMs())));
         return !Stopping;
     }
     // Synchronous: sleeps of 100 ms, letting the caller's queue run in between.

@@ -32,6 +32,11 @@ public:
 
     void Start();
     void Stop();
+    // For tests: the next that many wake-ups of a painter's delay are not sent, as if lost.
+    static inline std::atomic<int> WakeUpsToDropForTesting{0};
+    // For tests: how many delays a painter has begun to wait out with its lock held, so that a
+    // Stop() after it finds the painter asleep.
+    static inline std::atomic<int> DelaysBegunForTesting{0};
     // The animation loop (on the painter's thread, or on the caller's for a synchronous painter).
     void Execute();
     bool IsAsync() const;
@@ -62,6 +67,8 @@ private:
     void Fire(const GifPainterEvent& Event);
     void PaintFrame();
     bool WaitDelay(int Milliseconds, qint64 Since);
+    // A delay looks at its wake-up this often, even when none is sent.
+    static constexpr qint64 kLookAgainMs = 100;
     // Leaves the image's painter list and clears the creator's reference (GUI thread).
     void Detach();
 

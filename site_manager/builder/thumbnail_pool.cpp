@@ -23,24 +23,39 @@ ThumbnailPool::~ThumbnailPool() {
 void ThumbnailPool::stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    changed_.notify_all();
+    wakeAll();
+}
+
+void ThumbnailPool::dropNextWakeUpsForTesting(int count) {
+    std::lock_guard lock(mutex_);
+    wakeUpsToDrop_ = count;
+}
+
+void ThumbnailPool::wakeAll() {
+    if (wakeUpsToDrop_ > 0)
+        --wakeUpsToDrop_;
+    else
+        changed_.notify_all();
 }
 
 void ThumbnailPool::work() {
+    using namespace std::chrono_literals;
     for (;;) {
         int index;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] {
+            // Looked at again every little while: the C library can lose a wake-up.
+            while (!changed_.wait_for(lock, 100ms, [this] {
                 return stopping_ || nextToStart_ >= int(sources_.size()) || nextToStart_ < nextToTake_ + inFlightLimit_;
-            });
+            })) {
+            }
             if (stopping_ || nextToStart_ >= int(sources_.size())) return;
             index = nextToStart_++;
         }
         ShrunkImage outcome = shrinkImage(sources_.at(index), width_, height_);
         std::lock_guard lock(mutex_);
         outcomes_[size_t(index)] = std::move(outcome);
-        changed_.notify_all();
+        wakeAll();
     }
 }
 
@@ -55,7 +70,7 @@ std::optional<ShrunkImage> ThumbnailPool::takeNext(const std::function<bool()>& 
                 std::optional<ShrunkImage> outcome = std::move(outcomes_[index]);
                 outcomes_[index].reset();
                 ++nextToTake_;
-                changed_.notify_all();
+                wakeAll();
                 return outcome;
             }
         }

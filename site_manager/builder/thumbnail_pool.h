@@ -30,9 +30,12 @@ public:
     std::optional<ShrunkImage> takeNext(const std::function<bool()>& keepWaiting);
     // Stops the workers after the images they are working on.
     void stop();
+    // For tests: the next `count` wake-ups are not sent, as if lost.
+    void dropNextWakeUpsForTesting(int count);
 
 private:
     void work();
+    void wakeAll();  // under mutex_
 
     const QStringList sources_;
     const int width_;
@@ -44,5 +47,6 @@ private:
     int nextToTake_ = 0;
     int inFlightLimit_ = 1;
     bool stopping_ = false;
+    int wakeUpsToDrop_ = 0;
     std::vector<std::thread> workers_;
 };

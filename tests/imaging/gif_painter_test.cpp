@@ -170,3 +170,34 @@ TEST(GifPainter, AsynchronousDrawStopsAtOnceDuringALongDelay) {
     EXPECT_FALSE(log.Events.contains("OnFramePaint 1"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The wake-up of a stop can be lost (the C library has lost some): the painter looks for it again
+// after a short while instead of sleeping out the frame's delay.
+TEST(GifPainter, AsynchronousDrawStopsWhenTheWakeUpIsLost) {
+    TGIFImage image;
+    image.SetWidth(2);
+    image.SetHeight(2);
+    addSolidFrame(image, qRgb(255, 0, 0), 2000, 1);
+    addSolidFrame(image, qRgb(0, 0, 255), 2000, 1);
+    QImage canvas(4, 4, QImage::Format_RGB32);
+    const int delaysBefore = TGIFPainter::DelaysBegunForTesting.load();
+    {
+        QPainter painter(&canvas);
+        image.Draw(painter, QRect(0, 0, 4, 4));
+    }
+    ASSERT_EQ(image.PainterCount(), 1);
+    // Once the painter has begun the first frame's delay, a stop finds it asleep.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TGIFPainter::DelaysBegunForTesting.load() > delaysBefore; }, 20000));
+    // StopDraw asks again and again until the painter has ended: every wake-up is lost.
+    constexpr int kEveryWakeUp = 1 << 30;
+    TGIFPainter::WakeUpsToDropForTesting = kEveryWakeUp;
+    QElapsedTimer timer;
+    timer.start();
+    image.StopDraw();
+    const qint64 took = timer.elapsed();
+    EXPECT_LT(TGIFPainter::WakeUpsToDropForTesting.load(), kEveryWakeUp);  // wake-ups were indeed not sent
+    TGIFPainter::WakeUpsToDropForTesting = 0;
+    EXPECT_LT(took, 10000);  // not the 20 s left of the frame's delay
+    EXPECT_EQ(image.PainterCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

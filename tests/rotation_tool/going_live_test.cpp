@@ -2,6 +2,7 @@
 // during its copy, a live file cannot be replaced, a backup finds no room. No page ever goes live
 // over files that did not, and the next run publishes the rotation whole.
 #include "rotation_tool/rotation_files.h"
+#include "tests/common/normal_account.h"
 #include "tests/rotation_tool/spindleway_process.h"
 
 #include <QRegularExpression>
@@ -170,6 +171,7 @@ void replaceByRename(const QString& file, const QByteArray& content) {
 // first temporary file, before any of them is read): nothing of the site goes live, the run fails
 // naming the file, and the position stays, so the next run publishes the rotation whole.
 TEST(SpindlewayGoingLive, ARotationThatChangesDuringItsCopyIsNotPublished) {
+    SKIP_UNLESS_ROOT("fanotify");
     const struct {
         const char* what;
         std::function<void(const QString& rotation)> change;
@@ -267,6 +269,7 @@ private:
 // the rotation goes live, no temporary file or backup of a file not replaced stays, the error
 // line names the live thumbnail, and the next run, with nothing in the way, completes it.
 TEST(SpindlewayGoingLive, AFileThatCannotBePutInPlaceEndsThePasses) {
+    SKIP_UNLESS_ROOT("chattr +i and a mount namespace");
     enum Block { ImmutableFile, FileMountedOnIt };
     const struct {
         const char* what;
@@ -370,6 +373,7 @@ private:
 // Without room for all of them nothing is renamed: the live directory stays as it was, without a
 // temporary file or a backup of this run. With room, every backup is made, then the renames.
 TEST(SpindlewayGoingLive, EveryBackupIsMadeBeforeTheFirstRename) {
+    SKIP_UNLESS_ROOT("/dev/fuse");
     constexpr qint64 kFiles = 3 * (4096 + 32768 + 2048);  // the live site, and so each version
     const struct {
         const char* what;

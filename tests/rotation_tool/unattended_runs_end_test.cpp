@@ -3,9 +3,15 @@
 // would keep every later start from rotating, as each would find it still running.
 #include "tests/rotation_tool/spindleway_process.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <sys/stat.h>
+#include <utility>
 
 using testing_support::readFile;
 using testing_support::SpindlewayData;
@@ -15,8 +21,11 @@ namespace {
 
 constexpr int kSites = 300;
 constexpr int kRuns = 20;
-// A run over these sites takes about two seconds; the guard gives it well over ten times that.
+// A run over these sites takes about two seconds, changing files all the while. A run is hung when
+// no file of it has changed for well over ten times that; a run that is only slow, on a machine
+// kept busy, still changes files.
 constexpr int kHangGuardMs = 30000;
+constexpr int kLookEveryMs = 1000;
 
 QString siteKey(int s) { return "Site_" + QString::number(s); }
 
@@ -25,6 +34,41 @@ QByteArray fileContent(int s, int r, const QString& name) {
 }
 
 // Ten small files a rotation: the first page, another page, four photos and their thumbnails.
+// How far a run has come, as its files show it: how many there are below the data directory (the
+// site files, the log, the live directories) and the latest change to any of them. Writing,
+// renaming or removing a file changes it.
+std::pair<qint64, qint64> runProgress(const QString& dataPath) {
+    qint64 entries = 0, latest = 0;
+    QDirIterator it(dataPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(it.next()).constData(), &status) != 0) continue;
+        ++entries;
+        for (const timespec& time : {status.st_mtim, status.st_ctim})
+            latest = std::max(latest, qint64(time.tv_sec) * 1000000000 + time.tv_nsec);
+    }
+    return {entries, latest};
+}
+
+// Waits for the run to end while it changes files; false when no file of it changed for the
+// guard's time.
+bool endsWhileProgressing(QProcess& process, const QString& dataPath) {
+    std::pair<qint64, qint64> seen = runProgress(dataPath);
+    QElapsedTimer still;
+    still.start();
+    while (!process.waitForFinished(kLookEveryMs)) {
+        const std::pair<qint64, qint64> now = runProgress(dataPath);
+        if (now != seen) {
+            seen = now;
+            still.restart();
+        } else if (still.elapsed() >= kHangGuardMs) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QStringList rotationFileNames() {
     QStringList names{"Index.html", "page2.html"};
     for (int i = 1; i <= 4; ++i) names << QString("photo%1.jpg").arg(i) << QString("thumbs/photo%1_thb.jpg").arg(i);
@@ -83,9 +127,9 @@ TEST(UnattendedRunsOverManySites, EveryRunEndsWithTheNextRotationLive) {
         process.setArguments({"/ROTATE"});
         process.start();
         ASSERT_TRUE(process.waitForStarted(kHangGuardMs));
-        if (!process.waitForFinished(kHangGuardMs)) {
+        if (!endsWhileProgressing(process, data.path())) {
             ++hung;
-            ADD_FAILURE() << "the run did not end within " << kHangGuardMs / 1000 << " s";
+            ADD_FAILURE() << "the run changed no file for " << kHangGuardMs / 1000 << " s";
             process.kill();
             process.waitForFinished(kHangGuardMs);
             continue;

@@ -2,6 +2,7 @@
 // order the workers finish in, and waiting can be given up.
 #include "imaging/pixel_graphic.h"
 #include "site_manager/builder/thumbnail_pool.h"
+#include "tests/common/ends_within.h"
 #include "tests/common/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,21 @@ TEST(BuilderThumbnailPool, StoppedWorkersFinishOnlyTheImagesInFlight) {
         ++more;
     }
     EXPECT_LE(more, 2);
+}
+
+// With every wake-up lost, as the C library can lose one, the workers and the taker look again of
+// their own accord: every outcome still arrives and the workers end.
+TEST(BuilderThumbnailPool, EveryWaitEndsWithItsWakeUpsLost) {
+    TempDataDir data;
+    QImage image(200, 150, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    const QString path = data.file("photo.jpg");
+    ASSERT_TRUE(image.save(path, "JPG"));
+    int taken = 0;
+    testing_support::endsWithin("the thumbnail pool", std::chrono::seconds(60), [&] {
+        ThumbnailPool pool(QStringList(8, path), 50, 50, 2);
+        pool.dropNextWakeUpsForTesting(1 << 30);
+        while (pool.takeNext({})) ++taken;
+    });
+    EXPECT_EQ(taken, 8);
 }

@@ -346,9 +346,11 @@ TEST_F(SiteEditorTest, WithNoRotationCurrentTheEditorChangesNothing) {
             clickSite("Site_1");
             MessageScript script;
             inEditor(script, [](TdlgEditSite&) { ASSERT_EQ(dlgThumbOptions->spnHorzCOunt->value(), 3); });
-            ASSERT_TRUE(gone ? QDir(unlisted).removeRecursively()
-                             : QFile::setPermissions(unlisted, QFile::ReadOwner | QFile::WriteOwner));
+            if (gone) ASSERT_TRUE(QDir(unlisted).removeRecursively());
+            // Taken while every folder can be searched, as the last one is: a normal account reads
+            // nothing inside an unsearchable folder.
             const QStringList before = testing_support::treeContents(data.path());
+            if (!gone) ASSERT_TRUE(QFile::setPermissions(unlisted, QFile::ReadOwner | QFile::WriteOwner));
 
             clickSite("Site_2");
             {

@@ -52,7 +52,8 @@ inline void expectFitsScreen(QWidget& window, const std::string& name, bool cent
         else if (!caption.isEmpty())  // an icon-only tool button a pixel short loses nothing
             EXPECT_GE(control->height(), hint.height()) << name << ": " << caption.toStdString();
     }
-    const QString artifacts = QStringLiteral(WINDOW_ARTIFACTS_DIR "/");
+    // A run by another account (scripts/test_as_user.sh) names a folder of its own.
+    const QString artifacts = qEnvironmentVariable("LUMENFOLD_WINDOW_ARTIFACTS_DIR", WINDOW_ARTIFACTS_DIR) + "/";
     ASSERT_TRUE(QDir().mkpath(artifacts));
     EXPECT_TRUE(window.grab().save(artifacts + QString::fromStdString(name) + ".png"));
 }
