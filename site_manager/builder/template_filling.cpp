@@ -92,8 +92,7 @@ QString loadTemplate(const QString& path, platform::TextEncoding* encoding) {
     return decodeUserText(file.readAll(), encoding);
 }
 
-void writePage(const QString& path, const QString& text, platform::TextEncoding encoding,
-               platform::ReplacementBatch* step) {
+void writePage(const QString& path, const QString& text, platform::TextEncoding encoding, BuildStep* step) {
     QString normalised = text;
     normalised.replace("\r\n", "\n").replace('\r', '\n');
     if (normalised.endsWith('\n')) normalised.chop(1);

@@ -6,9 +6,7 @@
 
 #include <QString>
 
-namespace platform {
-class ReplacementBatch;
-}
+class BuildStep;
 
 inline constexpr char ContentPlaceholder[] = "***CONTENT***";
 inline constexpr char IndexPlaceholder[] = "***INDEX***";
@@ -36,4 +34,4 @@ QString loadTemplate(const QString& path, platform::TextEncoding* encoding = nul
 // Writes a page as lines ended by CR LF, in the encoding of its template; raises PageBuildError
 // when it cannot be written. Left in step when given (see writeBuildFile).
 void writePage(const QString& path, const QString& text, platform::TextEncoding encoding = platform::TextEncoding::Utf8,
-               platform::ReplacementBatch* step = nullptr);
+               BuildStep* step = nullptr);
