@@ -137,7 +137,7 @@ void BuildSwapInNamespace::TestBody() {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         resetProgramGlobals();
-        QDir(data.file("alpha")).removeRecursively();
+        for (const char* folder : {"alpha", "beta", "www"}) QDir(data.file(folder)).removeRecursively();
         writeSites();
         for (int i = 0; i < photos; ++i) writePhoto(data.file("alpha/Rotation_1/photo%1.jpg").arg(i), 20 + 10 * i);
         // Everything but Alpha's own folder and file, which the build changes, and the settings and
