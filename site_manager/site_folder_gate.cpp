@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QList>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -282,6 +283,24 @@ bool SiteFolderGate::holdsFile(const QString& relative) const {
 bool SiteFolderGate::holdsFolder(const QString& relative) const {
     const auto info = entry(relative);
     return info && S_ISDIR(info->st_mode);
+}
+
+QStringList SiteFolderGate::entryNames(const QString& relative) const {
+    QStringList names;
+    const int fd = relative.isEmpty() ? (fd_ < 0 ? -1 : ::fcntl(fd_, F_DUPFD_CLOEXEC, 0))
+                                      : openBelow(relative, O_RDONLY | O_DIRECTORY);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return names;
+    }
+    ::rewinddir(dir);  // a duplicate shares its position with the gate's own descriptor
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 std::unique_ptr<platform::FileReplacement> SiteFolderGate::replacement(const QString& relative,

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -74,6 +75,9 @@ public:
     std::optional<struct stat> entry(const QString& relative) const;
     bool holdsFile(const QString& relative) const;  // a regular file
     bool holdsFolder(const QString& relative) const;
+    // The names in the folder, or in a folder below it (no "." or ".."), read through the open
+    // folder; empty when it cannot be read.
+    QStringList entryNames(const QString& relative = QString()) const;
     // Opens a path below the folder (open(2) flags; O_NOFOLLOW is implied for the last name).
     // -1 with errno set, ELOOP or EXDEV when a link or a mount is on the way.
     int openBelow(const QString& relative, int flags, mode_t mode = 0) const;

@@ -97,12 +97,12 @@ void PhotoListEscapesInNamespace::TestBody() {
             }
         });
         stopProgram();
-        ASSERT_EQ(script.texts().size(), 1) << script.texts().join("\n").toStdString();
-        EXPECT_TRUE(script.texts().first().startsWith("Changing the images in "))
-            << script.texts().first().toStdString();
-        EXPECT_TRUE(script.texts().first().contains(QString(" would overwrite the files of ") + row.owner))
-            << script.texts().first().toStdString();
-        EXPECT_TRUE(script.texts().first().endsWith("!  Nothing has been changed."));
+        // Each row runs to its end, so that every one of them is seen to hold or fail.
+        const QString told = script.texts().join("\n");
+        EXPECT_EQ(script.texts().size(), 1) << told.toStdString();
+        EXPECT_TRUE(told.startsWith("Changing the images in ")) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString(" would overwrite the files of ") + row.owner)) << told.toStdString();
+        EXPECT_TRUE(told.endsWith("!  Nothing has been changed.")) << told.toStdString();
         const QStringList after = kept();
         QStringList changed;
         for (const QString& entry : before + after)

@@ -84,6 +84,7 @@ TEST_F(SiteFolderGateTest, OpensOnlyWhatTheOwnersAllowTheSite) {
         } else if (opening.gate) {
             EXPECT_TRUE(opening.gate->writeFile("new.jpg", "written"));
             EXPECT_EQ(testing_support::readFile(onDisk + "/new.jpg"), "written");
+            EXPECT_TRUE(opening.gate->entryNames().contains("new.jpg"));
         }
         EXPECT_EQ(treeContents(data.file("beta")), betaBefore);
         EXPECT_EQ(treeContents(data.file("Styles")), stylesBefore);
