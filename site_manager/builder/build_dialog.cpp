@@ -5,9 +5,9 @@
 #include "platform/file_ops.h"
 #include "platform/help.h"
 #include "platform/hourglass.h"
-#include "platform/replacement_batch.h"
 #include "platform/undecodable_names.h"
 #include "site_manager/builder/build_inputs.h"
+#include "site_manager/builder/build_output.h"
 #include "site_manager/builder/build_read_files.h"
 #include "site_manager/builder/build_settings_from_dialogs.h"
 #include "site_manager/builder/descriptions.h"
@@ -16,9 +16,8 @@
 #include "site_manager/builder/page_buttons.h"
 #include "site_manager/builder/page_generator.h"
 #include "site_manager/builder/page_names.h"
-#include "site_manager/builder/thumb_options_dialog.h"
-#include "site_manager/builder/build_output.h"
 #include "site_manager/builder/support_files.h"
+#include "site_manager/builder/thumb_options_dialog.h"
 #include "site_manager/builder/thumbnail_files.h"
 #include "site_manager/builder/thumbnail_maker.h"
 #include "site_manager/builder/thumbnail_pool.h"
@@ -33,7 +32,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,29 +48,62 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <sys/stat.h>
+#include <utility>
 
 bool CancelRequested = false;
 
 namespace {
 // Ends a build whose step has already told the user why.
 struct BuildStopped {};
+
+std::function<void()>& beforeFirstThumbnail() {
+    static std::function<void()> hook;
+    return hook;
+}
 }  // namespace
 int ThumbnailWorkerThreads = 0;
 
+void setBeforeFirstThumbnail(std::function<void()> hook) { beforeFirstThumbnail() = std::move(hook); }
+
 namespace {
 
-// Why the build must not touch the rotation's folders: its folder or its thumbs (which every build
-// sweeps, whatever the thumbs option says) is, or lies inside, a folder of another owner, as Site
-// Options judges a site folder. Empty when the build may write.
-QString otherOwnersFolderRefusal(const BuildSettings& settings) {
-    const QString pageDirectory = settings.pageDirectory();
-    if (pageDirectory.isEmpty()) return QString();
-    const FolderOwners owners = FolderOwners::read();
-    for (const QString& folder : {pageDirectory, pageDirectory + "thumbs/"})
-        if (const auto owner = owners.otherOwnerOfSiteFiles(folder, tsiterecord.key))
-            return "Building the rotation in " + folder + " would overwrite the files of " + describeOwner(*owner) +
-                   " in " + owner->folder + "!  Nothing has been built.";
-    return QString();
+// True when a file stands at a path the build spells, in one of its open folders.
+bool holdsFileAt(const BuildFolders& folders, const QString& path) {
+    QString relative;
+    const SiteFolderGate* folder = folders.holding(path, &relative);
+    return folder && folder->holdsFile(relative);
+}
+
+// True when source (any path) is the file at target below the rotation folder.
+bool sameFileIn(const QString& source, const SiteFolderGate& rotation, const QString& target) {
+    struct stat read {};
+    const std::optional<struct stat> there = rotation.entry(target);
+    return !source.isEmpty() && there && ::stat(QFile::encodeName(source).constData(), &read) == 0 &&
+           read.st_dev == there->st_dev && read.st_ino == there->st_ino;
+}
+
+// Copies source to target below the rotation folder, making the folders on the way; a read-only
+// file there is replaced only after the user agrees. False when it could not be copied.
+bool copyInto(const QString& source, const SiteFolderGate& rotation, const QString& target) {
+    const QStringList names = target.split('/', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const QString folder = names.first(i).join('/');
+        if (!rotation.holdsFolder(folder) && !rotation.makeFolder(folder)) return false;
+    }
+    if (rotation.entry(target)) {
+        const Removal removal = allowRemovalIn(rotation, target);
+        if (removal == Removal::Declined) return true;  // the user keeps the file, as asked
+        if (removal == Removal::Failed) return false;
+    }
+    return rotation.copyFile(source, target);
+}
+
+// The folders a build of the rotation being edited writes into, held open; makeThumbs when the
+// build makes its "thumbs".
+BuildFoldersOpening openFoldersToBuild(const BuildSettings& settings) {
+    return openBuildFolders(settings, tsiterecord.key, CurrentRotationNumber,
+                            thumbnailDirectory(settings) != settings.pageDirectory());
 }
 
 constexpr int HelpContext = 38;
@@ -180,9 +212,11 @@ void TdlgBuildProgress::FormShow() {
         // A build that was killed left its half-written files behind: they go before the images
         // are listed, so that none is taken for a photo or published with the gallery.
         const BuildSettings settings = buildSettingsFromDialogs();
-        if (!settings.pageDirectory().isEmpty() && otherOwnersFolderRefusal(settings).isEmpty()) {
-            removeLeftoverTemporaries(settings.pageDirectory());
-            removeLeftoverTemporaries(thumbnailDirectory(settings));
+        const BuildFoldersOpening opening = openBuildFolders(settings, tsiterecord.key, CurrentRotationNumber, false);
+        if (opening.folders) {
+            removeLeftoverTemporaries(opening.folders->rotation);
+            if (opening.folders->thumbs && thumbnailDirectory(settings) != settings.pageDirectory())
+                removeLeftoverTemporaries(*opening.folders->thumbs);
         }
         lbximages->clear();
         lbximages->addItems(buildImagesOf(dlgEditSite->FileBox->fileNames()));
@@ -220,25 +254,36 @@ void TdlgBuildProgress::btnokClick() {
         platform::showWarning("The current Site or Rotation does not contain any images!");
         return;
     }
-    // Before anything is written, renamed or swept, the description file's conversion too.
-    if (const QString refusal = otherOwnersFolderRefusal(buildSettingsFromDialogs()); !refusal.isEmpty()) {
-        platform::showWarning(refusal);
+    // Before anything is written, renamed or swept, the description file's conversion too. From
+    // here on the build writes only into the folders opened now.
+    BuildFoldersOpening opening = openFoldersToBuild(buildSettingsFromDialogs());
+    if (!opening.folders) {
+        for (const QString& text : opening.refusal) platform::showWarning(text);
         return;
     }
+    BuildFolders& folders = *opening.folders;
+    // A "thumbs" made for a build that did not happen goes again while empty.
+    const auto removeUnusedThumbs = [&] {
+        if (folders.thumbs) folders.thumbs->removeMadeFolders();
+    };
     DescriptionIniPath.clear();
     std::optional<DescriptionSource> source;  // a temporary conversion lives until the build ends
     if (dlgThumbOptions->rdbshowdescription->isChecked()) {
         source = prepareDescriptionFile(dlgThumbOptions->edtdescripfile->text());
         if (!source) {
+            removeUnusedThumbs();
             platform::showWarning("An error was encountered reading your description file!");
             return;
         }
         DescriptionIniPath = source->IniPath;
     }
 
-    if (build()) {
+    if (!build(folders)) {
+        removeUnusedThumbs();
+    } else {
         CurrentRotationStatus = 2;
-        if (!BuildAllMode && platform::confirmYesNo("Your build has been completed.  Would you like to preview it now?"))
+        if (!BuildAllMode &&
+            platform::confirmYesNo("Your build has been completed.  Would you like to preview it now?"))
             dlgEditSite->btnpreviewClick(nullptr);
         done(platform::mrOk);
     }
@@ -309,13 +354,15 @@ void TdlgBuildProgress::showMessage(const QString& text) {
     // The text is painted with the next event check (CheckCancel), at most every 50 ms.
 }
 
-bool TdlgBuildProgress::publishLowercaseNames(const QString& pageDirectory, QStringList& images) {
+bool TdlgBuildProgress::publishLowercaseNames(const SiteFolderGate& rotation, QStringList& images) {
     for (int i = 0; i < images.size(); ++i) {
         const QString lower = images[i].toLower();
         if (lower == images[i]) continue;
-        const QString from = pageDirectory + images[i], to = pageDirectory + lower;
-        // Another file that already has the lower-case name is never replaced.
-        if ((platform::fileExists(to) && !sameFile(from, to)) || !platform::renameFile(from, to)) {
+        // Another file that already has the lower-case name is never replaced (the same file by
+        // another name is no other file).
+        const std::optional<struct stat> from = rotation.entry(images[i]), to = rotation.entry(lower);
+        const bool other = to && (!from || from->st_dev != to->st_dev || from->st_ino != to->st_ino);
+        if (!from || other || !rotation.rename(images[i], lower, bool(to))) {
             platform::showWarning("Error encountered renaming the image, " + images[i] + ", to " + lower +
                                   ".  Building will terminate!");
             return false;
@@ -360,26 +407,15 @@ bool TdlgBuildProgress::refusePageOverReadFile(const BuildSettings& settings, co
     return true;
 }
 
-bool TdlgBuildProgress::removeThumbnailsOfRemovedImages(const BuildSettings& settings) {
-    const QStringList failed = removeOrphanedThumbnails(settings);
+bool TdlgBuildProgress::removeThumbnailsOfRemovedImages(const BuildSettings& settings, const BuildFolders& folders) {
+    const QStringList failed = removeOrphanedThumbnails(settings, folders);
     if (failed.isEmpty()) return true;
     platform::showWarning("Error encountered deleting the thumbnail, " + failed.first() +
                           ".  Building will terminate!");
     return false;
 }
 
-bool TdlgBuildProgress::makeDirectories(const QString& thumbnailDirectory) {
-    if (thumbnailDirectory.isEmpty() ||
-        (!platform::directoryExists(thumbnailDirectory) && !createnewdirectory(thumbnailDirectory))) {
-        platform::showWarning("Error encountered creating the directory, " + thumbnailDirectory +
-                              ".  Building will terminate!");
-        return false;
-    }
-    return true;
-}
-
-bool TdlgBuildProgress::copySupportFiles(const BuildSettings& settings) {
-    const QString pageDirectory = settings.pageDirectory();
+bool TdlgBuildProgress::copySupportFiles(const BuildSettings& settings, const SiteFolderGate& rotation) {
     QStringList templateDirectories;
     for (const QString& file : {settings.ThumbnailTemplate, settings.ImageTemplate})
         if (!file.isEmpty()) templateDirectories << fixpath(QFileInfo(file).absolutePath(), true);
@@ -390,15 +426,13 @@ bool TdlgBuildProgress::copySupportFiles(const BuildSettings& settings) {
         showMessage("Copying file, " + source);
         try {
             const QString found = findFileIgnoringCase(QString(), QString(source).replace('\\', '/'));
-            const QString target =
-                pageDirectory + supportFileTarget(source, graphics.contains(source) ? QStringList() : templateDirectories,
-                                                  settings.ForceLowercase);
-            QDir().mkpath(QFileInfo(target).absolutePath());
+            const QString target = supportFileTarget(
+                source, graphics.contains(source) ? QStringList() : templateDirectories, settings.ForceLowercase);
             // A file that already lies in the rotation directory would be deleted by replacing it
             // with itself.
             const QString from = found.isEmpty() ? source : found;
             // Pages that link a file that could not be copied would go live broken: the build stops.
-            if (!sameFile(found, target) && copyReplacing(from, target, false) == CopyOutcome::Failed) {
+            if (!sameFileIn(found, rotation, target) && !copyInto(from, rotation, target)) {
                 platform::showWarning("An error was encountered copying the file, " + from + "!");
                 return false;
             }
@@ -411,14 +445,15 @@ bool TdlgBuildProgress::copySupportFiles(const BuildSettings& settings) {
     return true;
 }
 
-bool TdlgBuildProgress::makePageButtons(const BuildSettings& settings, int pageCount, bool& useButtons) {
+bool TdlgBuildProgress::makePageButtons(const BuildSettings& settings, const BuildFolders& folders, int pageCount,
+                                        bool& useButtons) {
     const QString pageDirectory = settings.pageDirectory();
-    const QString selected = settings.edtSelectedImageButton.isEmpty() ? settings.edtotherImageButton
-                                                                        : settings.edtSelectedImageButton;
-    const QString other = settings.edtotherImageButton.isEmpty() ? settings.edtSelectedImageButton
-                                                                 : settings.edtotherImageButton;
+    const QString selected =
+        settings.edtSelectedImageButton.isEmpty() ? settings.edtotherImageButton : settings.edtSelectedImageButton;
+    const QString other =
+        settings.edtotherImageButton.isEmpty() ? settings.edtSelectedImageButton : settings.edtotherImageButton;
     const ButtonFont font = buttonFont(settings);
-    platform::ReplacementBatch output;
+    BuildStep output(folders);
     for (int n = 1; n <= pageCount; ++n) {
         step();
         showMessage("Creating Buttons for page " + QString::number(n));
@@ -428,9 +463,9 @@ bool TdlgBuildProgress::makePageButtons(const BuildSettings& settings, int pageC
         bool made = createbutton(selected, pageDirectory + ApplyLowercase(settings, PageButtonFileName(n, true)),
                                  comboColourValue(settings.cmbIndexTextColour), label, font, &notWritten, &output);
         currentButtonExtension_ = ButtonExtension;
-        made = made && createbutton(other, pageDirectory + ApplyLowercase(settings, PageButtonFileName(n, false)),
-                                    comboColourValue(settings.cmbNonCurrentIndexText), label, font, &notWritten,
-                                    &output);
+        made =
+            made && createbutton(other, pageDirectory + ApplyLowercase(settings, PageButtonFileName(n, false)),
+                                 comboColourValue(settings.cmbNonCurrentIndexText), label, font, &notWritten, &output);
         otherButtonExtension_ = ButtonExtension;
         // A directory that cannot take a button cannot take the pages either.
         if (notWritten) return reportWriteFailure(pageDirectory);
@@ -445,7 +480,8 @@ bool TdlgBuildProgress::makePageButtons(const BuildSettings& settings, int pageC
     return placeOutput(output, pageDirectory);
 }
 
-bool TdlgBuildProgress::makeThumbnails(const BuildSettings& settings, const QStringList& images) {
+bool TdlgBuildProgress::makeThumbnails(const BuildSettings& settings, const BuildFolders& folders,
+                                       const QStringList& images) {
     const QString pageDirectory = settings.pageDirectory();
     const QString thumbnailDirectory = ::thumbnailDirectory(settings);
     // Which images get a thumbnail is settled once, before the workers start, as each image's turn
@@ -458,7 +494,7 @@ bool TdlgBuildProgress::makeThumbnails(const BuildSettings& settings, const QStr
     for (const QString& name : images) {
         const QString thumbnail = ThumbnailFileName(name);
         const bool keep = chkNoThumbRecreate->isChecked() &&
-                          (made.contains(thumbnail) || platform::fileExists(thumbnailDirectory + thumbnail));
+                          (made.contains(thumbnail) || holdsFileAt(folders, thumbnailDirectory + thumbnail));
         wanted << !keep;
         if (keep) continue;
         made.insert(thumbnail);
@@ -467,8 +503,9 @@ bool TdlgBuildProgress::makeThumbnails(const BuildSettings& settings, const QStr
     // Workers decode and shrink ahead; the outcomes are taken here in build order, so messages,
     // the count and any failure box come at each image's turn.
     ThumbnailPool pool(sources, settings.SpnThumbW, settings.SpnThumbH, ThumbnailWorkerThreads);
-    platform::ReplacementBatch output;
+    BuildStep output(folders);
     bool cancelled = false;
+    bool first = true;
     const auto keepWaiting = [&] { return !(cancelled = CheckCancel()); };
     for (int i = 0; i < images.size(); ++i) {
         const QString& name = images[i];
@@ -478,6 +515,7 @@ bool TdlgBuildProgress::makeThumbnails(const BuildSettings& settings, const QStr
             std::optional<ShrunkImage> shrunk = pool.takeNext(keepWaiting);
             if (cancelled) return false;
             const bool shrunkWell = shrunk && shrunk->Outcome == ShrunkImage::Result::Made;
+            if (shrunkWell && std::exchange(first, false) && beforeFirstThumbnail()) beforeFirstThumbnail()();
             // An image that cannot be read may be skipped; a thumbnail that cannot be written
             // stops the build, as every later file would fail alike.
             if (shrunkWell && !writeThumbnail(*shrunk->Pixels, thumbnailDirectory + ThumbnailFileName(name),
@@ -493,7 +531,7 @@ bool TdlgBuildProgress::makeThumbnails(const BuildSettings& settings, const QStr
     return placeOutput(output, thumbnailDirectory);
 }
 
-bool TdlgBuildProgress::placeOutput(platform::ReplacementBatch& step, const QString& directory) {
+bool TdlgBuildProgress::placeOutput(BuildStep& step, const QString& directory) {
     return step.finish().isEmpty() || reportWriteFailure(directory);
 }
 
@@ -502,7 +540,7 @@ bool TdlgBuildProgress::reportWriteFailure(const QString& directory) {
     return false;
 }
 
-bool TdlgBuildProgress::build() {
+bool TdlgBuildProgress::build(const BuildFolders& folders) {
     CancelRequested = false;
     bool result = true;
     building_ = true;
@@ -520,9 +558,9 @@ bool TdlgBuildProgress::build() {
             BuildSettings built = buildSettingsFromDialogs();
             if (!leaveOutTooLongNames(built, images)) throw BuildStopped();
             if (refusePageOverReadFile(built, images)) throw BuildStopped();
-            if (built.ForceLowercase && !publishLowercaseNames(built.pageDirectory(), images)) throw BuildStopped();
-            if (!removeThumbnailsOfRemovedImages(built)) throw BuildStopped();
-            platform::ReplacementBatch pageStep;  // before the pages that write into it
+            if (built.ForceLowercase && !publishLowercaseNames(folders.rotation, images)) throw BuildStopped();
+            if (!removeThumbnailsOfRemovedImages(built, folders)) throw BuildStopped();
+            BuildStep pageStep(folders);  // before the pages that write into it
             PageGenerator pages(std::move(built), images);
             pages.setOutput(&pageStep);
             const BuildSettings& settings = pages.settings();
@@ -541,30 +579,31 @@ bool TdlgBuildProgress::build() {
             ProgressBar->setValue(0);
 
             const QString pageDirectory = settings.pageDirectory();
-            const QString thumbs = thumbnailDirectory(settings);
             reportUnreadableNames(pageDirectory);
             const auto afterPage = [this] {
                 step();
                 return CheckCancel();
             };
-            result = makeDirectories(thumbs) && !CheckCancel();
-            result = result && copySupportFiles(settings);
+            result = !CheckCancel();
+            result = result && copySupportFiles(settings, folders.rotation);
             if (result && useButtons && pageCount > 0)
-                result = makePageButtons(settings, pageCount, useButtons);
+                result = makePageButtons(settings, folders, pageCount, useButtons);
             pages.setUseButtons(useButtons);
             pages.setButtonExtension(currentButtonExtension_, otherButtonExtension_);
-            if (result && !settings.NoThumbnailMode) result = makeThumbnails(settings, images);
+            if (result && !settings.NoThumbnailMode) result = makeThumbnails(settings, folders, images);
             if (result) {
                 const PageGenerator::RunResult run = pages.writeImagePages(afterPage);
                 if (run == PageGenerator::RunResult::Failed)
                     platform::showWarning(
-                        "Error encountered creating your Image Display pages.  Please ensure you have enough disk space");
+                        "Error encountered creating your Image Display pages.  Please ensure you have enough disk "
+                        "space");
                 result = run == PageGenerator::RunResult::Done && placeOutput(pageStep, pageDirectory);
             }
             if (result) {
                 const PageGenerator::RunResult run = pages.writeThumbPages(afterPage);
                 if (run == PageGenerator::RunResult::Failed)
-                    platform::showWarning("Error encountered creating your HTML pages.  Please ensure you have enough disk space");
+                    platform::showWarning(
+                        "Error encountered creating your HTML pages.  Please ensure you have enough disk space");
                 result = run == PageGenerator::RunResult::Done && placeOutput(pageStep, pageDirectory);
             }
         } catch (const std::exception&) {

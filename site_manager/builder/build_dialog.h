@@ -6,8 +6,11 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <functional>
 
+struct BuildFolders;
 struct BuildSettings;
+class SiteFolderGate;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,14 +19,15 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-namespace platform {
-class ReplacementBatch;
-}
+class BuildStep;
 
 // Set by Cancel while a build runs; the build asks at its next check.
 extern bool CancelRequested;
 // The number of threads that make thumbnails; 0 (the default) is one per core.
 extern int ThumbnailWorkerThreads;
+// Called once per build just before its first thumbnail is written; a test swaps a folder there,
+// as another program might after the build's question. Set it only while no build runs.
+void setBeforeFirstThumbnail(std::function<void()> hook);
 
 class TdlgBuildProgress : public platform::ModalDialog {
     Q_OBJECT
@@ -59,8 +63,8 @@ public:
     void Timer1Timer();
     // Lets Cancel and repainting through; true when the user confirms a requested cancel.
     bool CheckCancel();
-    // Builds the rotation; true on success.
-    bool build();
+    // Builds the rotation into the folders opened for it; true on success.
+    bool build(const BuildFolders& folders);
     void edtloadedheaderfileChange();
     void edtloadedfooterfileChange();
 
@@ -76,7 +80,7 @@ private:
     // The steps of build(); each returns false when the build stops there.
     // With the lower-case option: the rotation's images renamed to their lower-case names (and so
     // listed), since the pages link them by those names; false (after a box) on a clash.
-    bool publishLowercaseNames(const QString& pageDirectory, QStringList& images);
+    bool publishLowercaseNames(const SiteFolderGate& rotation, QStringList& images);
     // Names images the gallery leaves out, and why, in one box; nothing when there are none.
     void reportLeftOutImages(const QString& reason, const QStringList& names);
     // Names the rotation's images that the gallery leaves out because their names cannot be read
@@ -90,14 +94,13 @@ private:
     bool refusePageOverReadFile(const BuildSettings& settings, const QStringList& images);
     // Thumbnails of images no longer in the rotation go before the build writes, so that they are
     // not published; false (after a box) when one cannot be removed.
-    bool removeThumbnailsOfRemovedImages(const BuildSettings& settings);
-    bool makeDirectories(const QString& thumbnailDirectory);
-    bool copySupportFiles(const BuildSettings& settings);
-    bool makePageButtons(const BuildSettings& settings, int pageCount, bool& useButtons);
-    bool makeThumbnails(const BuildSettings& settings, const QStringList& images);
+    bool removeThumbnailsOfRemovedImages(const BuildSettings& settings, const BuildFolders& folders);
+    bool copySupportFiles(const BuildSettings& settings, const SiteFolderGate& rotation);
+    bool makePageButtons(const BuildSettings& settings, const BuildFolders& folders, int pageCount, bool& useButtons);
+    bool makeThumbnails(const BuildSettings& settings, const BuildFolders& folders, const QStringList& images);
     // Makes a step's output (written into directory) durable with one sync and only then replaces
     // its targets; false (after a box) when it cannot, and then no target is replaced.
-    bool placeOutput(platform::ReplacementBatch& step, const QString& directory);
+    bool placeOutput(BuildStep& step, const QString& directory);
     // Tells the user that the build could not write into directory and stops; always false.
     bool reportWriteFailure(const QString& directory);
 

@@ -19,7 +19,9 @@ namespace {
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kKeyGreen = 0xFF00FF00;
 
-QColor toQColor(uint32_t colour) { return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)); }
+QColor toQColor(uint32_t colour) {
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
 
 // The label on a sheet of the key colour; the key colour is then made transparent so that only the
 // text covers the button.
@@ -68,7 +70,7 @@ QByteArray encodedButton(TPixelGraphic& button, const QString& extension) {
 }  // namespace
 
 bool createbutton(const QString& styleGraphic, const QString& target, uint32_t textColour, const QString& label,
-                  const ButtonFont& font, bool* notWritten, platform::ReplacementBatch* step) {
+                  const ButtonFont& font, bool* notWritten, BuildStep* step) {
     try {
         TPixelGraphic style;
         style.LoadFromFile(styleGraphic);

@@ -3,9 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace platform {
-class ReplacementBatch;
-}
+class BuildStep;
 
 struct ButtonFont {
     QString Family;
@@ -23,4 +21,4 @@ extern QString ButtonExtension;
 // in step when given (see writeBuildFile). False on any failure; *notWritten is set when the
 // button was made but could not be written.
 bool createbutton(const QString& styleGraphic, const QString& target, uint32_t textColour, const QString& label,
-                  const ButtonFont& font, bool* notWritten = nullptr, platform::ReplacementBatch* step = nullptr);
+                  const ButtonFont& font, bool* notWritten = nullptr, BuildStep* step = nullptr);

@@ -14,9 +14,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
-class ReplacementBatch;
-}
+class BuildStep;
 
 class PageGenerator {
 public:
@@ -49,7 +47,7 @@ public:
     // Read once here: every caption of the build looks its description up in the table.
     void setDescriptionIniPath(const QString& path) { descriptions_ = DescriptionTable(path); }
     // The batch the pages are left in until their step places them; none writes each page at once.
-    void setOutput(platform::ReplacementBatch* step) { output_ = step; }
+    void setOutput(BuildStep* step) { output_ = step; }
     // Progress texts such as "Creating Index for Page 2".
     void setMessageHandler(std::function<void(const QString&)> handler) { message_ = std::move(handler); }
     // Reads the pixel size of an image file (for the maximum image size); nothing when unreadable.
@@ -121,6 +119,6 @@ private:
     std::function<void(const QString&)> message_;
     ImageSizeReader imageSize_;
     HeaderFooterLists headerFooter_;
-    platform::ReplacementBatch* output_ = nullptr;
+    BuildStep* output_ = nullptr;
     platform::TextForm pageEncoding_;  // the form of the template last read, for its page
 };

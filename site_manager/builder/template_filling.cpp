@@ -92,8 +92,7 @@ QString loadTemplate(const QString& path, platform::TextForm* form) {
     return decodeUserText(file.readAll(), form);
 }
 
-void writePage(const QString& path, const QString& text, const platform::TextForm& form,
-               platform::ReplacementBatch* step) {
+void writePage(const QString& path, const QString& text, const platform::TextForm& form, BuildStep* step) {
     platform::TextForm pageForm = form;
     // A page is a new file: half a character ending its template is simply left out.
     pageForm.endsInHalfCharacter = false;

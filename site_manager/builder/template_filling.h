@@ -6,9 +6,7 @@
 
 #include <QString>
 
-namespace platform {
-class ReplacementBatch;
-}
+class BuildStep;
 
 inline constexpr char ContentPlaceholder[] = "***CONTENT***";
 inline constexpr char IndexPlaceholder[] = "***INDEX***";
@@ -36,4 +34,4 @@ QString loadTemplate(const QString& path, platform::TextForm* form = nullptr);
 // Writes a page in the form of its template (encoding, byte order mark, line ends); raises
 // PageBuildError when it cannot be written. Left in step when given (see writeBuildFile).
 void writePage(const QString& path, const QString& text, const platform::TextForm& form = {},
-               platform::ReplacementBatch* step = nullptr);
+               BuildStep* step = nullptr);

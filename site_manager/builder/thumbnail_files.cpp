@@ -1,13 +1,11 @@
 #include "site_manager/builder/thumbnail_files.h"
 
 #include "components/file_list_box.h"
-#include "platform/file_ops.h"
+#include "site_manager/builder/build_output.h"
 #include "site_manager/builder/page_names.h"
 #include "site_manager/builder/thumbnail_sizing.h"
 #include "site_manager/rotation_images.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
 
 QString builtThumbnailPath(const QString& rotationDirectory, const QString& imageName, bool useThumbsDirectory) {
@@ -17,21 +15,12 @@ QString builtThumbnailPath(const QString& rotationDirectory, const QString& imag
     return thumbnailDirectory(settings) + ThumbnailFileName(imageName);
 }
 
-QStringList removeOrphanedThumbnails(const BuildSettings& settings) {
-    const QString pageDirectory = settings.pageDirectory();
-    BuildSettings withThumbs = settings;  // the folder is cleaned whatever the option says now
-    withThumbs.UseThumbsDirectory = true;
-    withThumbs.NoThumbnailMode = false;
-    const QString thumbs = thumbnailDirectory(withThumbs);
-    const QFileInfo folder(thumbs.chopped(1));
-    // An unreadable rotation would look empty and cost every thumbnail; a linked folder lies
-    // outside the rotation.
-    const QDir rotation(pageDirectory);
-    if (pageDirectory.isEmpty() || !rotation.exists() || !rotation.isReadable() || !folder.isDir() ||
-        folder.isSymLink())
-        return {};
+QStringList removeOrphanedThumbnails(const BuildSettings& settings, const BuildFolders& folders) {
+    // An unreadable rotation would look empty and cost every thumbnail.
+    const std::optional<QStringList> inRotation = fileNamesIn(folders.rotation);
+    if (!folders.thumbs || !inRotation) return {};
     QSet<QString> expected;
-    for (const QString& name : rotation.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& name : *inRotation) {
         // Any file that can be an image keeps its thumbnail, also one that is now a support file.
         if (!matchesFileMask(name, RotationImageMask)) continue;
         // With the lower-case option the build renames an image before it makes its thumbnail.
@@ -39,10 +28,9 @@ QStringList removeOrphanedThumbnails(const BuildSettings& settings) {
         expected.insert(ThumbnailFileName(ApplyLowercase(settings, name)));
     }
     QStringList failed;
-    for (const QString& name : QDir(thumbs).entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString& name : fileNamesIn(*folders.thumbs).value_or(QStringList())) {
         if (!name.endsWith(ThumbnailFileSuffix) || expected.contains(name)) continue;
-        const QString path = thumbs + name;
-        if (!platform::deleteFile(path)) failed << path;
+        if (!folders.thumbs->removeFile(name)) failed << folders.thumbsPath + name;
     }
     return failed;
 }

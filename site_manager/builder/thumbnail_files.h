@@ -3,6 +3,8 @@
 // thumbnails whose image has left the rotation, which must not be published with it.
 #include "site_manager/builder/build_settings.h"
 
+struct BuildFolders;
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@ QString builtThumbnailPath(const QString& rotationDirectory, const QString& imag
 
 // Removes from the rotation's "thumbs/" folder the build's thumbnails ("<name>_thb.jpg") of images
 // the rotation directory no longer holds, by the build's names for the files there that can be
-// images (the lower-case option's names too). Other files, and anything outside that folder,
-// stay. Nothing is removed when the rotation directory cannot be read or the folder is a link.
-// Gives the paths that could not be removed.
-QStringList removeOrphanedThumbnails(const BuildSettings& settings);
+// images (the lower-case option's names too), through the folders the build holds open. Other
+// files, and anything outside that folder, stay. Nothing is removed when the rotation directory
+// cannot be read or the build holds no "thumbs". Gives the paths that could not be removed.
+QStringList removeOrphanedThumbnails(const BuildSettings& settings, const BuildFolders& folders);

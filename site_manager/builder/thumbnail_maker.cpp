@@ -19,8 +19,8 @@ namespace {
 
 // A format lookup sorts the registry's lists when they are unsorted (the pool sorts them before
 // its workers start), and the codecs behind the registry were written for one thread; whatever
-// goes through the registry while workers run (reading GIFs, encoding thumbnails) holds this. JPEG photographs, the bulk of the
-// work, are decoded directly and in parallel.
+// goes through the registry while workers run (reading GIFs, encoding thumbnails) holds this. JPEG photographs, the
+// bulk of the work, are decoded directly and in parallel.
 std::mutex registryInUse;
 
 // Transparent pixels of a GIF show its key colour; on a page they would show
@@ -87,7 +87,7 @@ ShrunkImage shrinkImage(const QString& source, int W, int H) {
     return shrunk;
 }
 
-bool writeThumbnail(TPixelGraphic& thumbnail, const QString& target, int quality, platform::ReplacementBatch* step) {
+bool writeThumbnail(TPixelGraphic& thumbnail, const QString& target, int quality, BuildStep* step) {
     try {
         JpegQuality = uint8_t(std::clamp(quality, 1, 100));
         JpegProgressive = true;

@@ -7,9 +7,7 @@
 #include <memory>
 
 class TPixelGraphic;
-namespace platform {
-class ReplacementBatch;
-}
+class BuildStep;
 
 // The outcome of shrinking one image.
 struct ShrunkImage {
@@ -29,8 +27,7 @@ struct ShrunkImage {
 ShrunkImage shrinkImage(const QString& source, int W, int H);
 // Writes the thumbnail as a progressive JPEG of the given quality, left in step
 // when given (see writeBuildFile); false on failure.
-bool writeThumbnail(TPixelGraphic& thumbnail, const QString& target, int quality,
-                    platform::ReplacementBatch* step = nullptr);
+bool writeThumbnail(TPixelGraphic& thumbnail, const QString& target, int quality, BuildStep* step = nullptr);
 
 // Both halves for one image. On a failure the user is asked whether to go on:
 // true means written or go on, false means stop.

@@ -1,6 +1,7 @@
 // A build writes only into folders of its own site: a rotation folder or thumbs folder that leads
 // into another site's folders stops the build before it writes or sweeps anything, and the other
 // site keeps every byte. A rotation folder linked to a folder nobody owns builds as any other.
+#include "site_manager/builder/build_dialog.h"
 #include "tests/site_manager/mount_namespace.h"
 #include "tests/site_manager/owners_fixture.h"
 
@@ -106,4 +107,71 @@ void BuildOwnersInNamespace::TestBody() {
                           data.file("beta/Rotation_1/thumbs/") + "!  Nothing has been built."});
     EXPECT_EQ(betasFiles(), betaBefore);
     EXPECT_FALSE(QFileInfo::exists(data.file("alpha/Rotation_1/Index.html")));
+}
+
+// The build writes into the folders it asked about, whatever stands at their names later: a link
+// or a bind mount of another site's thumbs swapped in for the rotation's "thumbs" just after Build!'s
+// question, while the build waits at its first thumbnail, takes none of the rotation's thumbnails.
+class BuildSwapInNamespace : public BuildOwnersTest {
+    void TestBody() override;
+};
+const bool buildSwapRegistered = testing_support::registerInOwnMountNamespace<BuildSwapInNamespace>(
+    "BuildSwapInNamespace", "ThumbsSwappedAfterTheQuestion", __FILE__, __LINE__);
+
+TEST_F(BuildOwnersTest, ThumbsSwappedForAnotherSitesAfterTheQuestionTakeNothing) {
+    testing_support::runInOwnMountNamespace("BuildSwapInNamespace.ThumbsSwappedAfterTheQuestion", 120000);
+}
+
+void BuildSwapInNamespace::TestBody() {
+    ASSERT_TRUE(testing_support::inOwnMountNamespace()) << "not in a mount namespace of its own";
+    constexpr int photos = 12;
+    const QString thumbs = data.file("alpha/Rotation_1/thumbs");
+    const QString moved = data.file("alpha/Rotation_1/thumbs.moved");
+    const struct {
+        const char* what;
+        bool bind;  // else a symbolic link
+    } rows[] = {
+        {"thumbs swapped for a link to another site's thumbs", false},
+        {"thumbs swapped for a bind mount of another site's thumbs", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        resetProgramGlobals();
+        for (const char* folder : {"alpha", "beta", "www"}) QDir(data.file(folder)).removeRecursively();
+        writeSites();
+        for (int i = 0; i < photos; ++i) writePhoto(data.file("alpha/Rotation_1/photo%1.jpg").arg(i), 20 + 10 * i);
+        // Everything but Alpha's own folder and file, which the build changes, and the settings and
+        // recent list that the program saves as it closes.
+        const auto othersFiles = [&] {
+            QStringList files = testing_support::treeContents(data.path());
+            files.removeIf([](const QString& line) {
+                for (const char* own : {"alpha/", "Site_1.ini:", "options.ini:", "recent_styles.txt:"})
+                    if (line.startsWith(own)) return true;
+                return false;
+            });
+            return files;
+        };
+        const QStringList before = othersFiles();
+        testing_support::Mounts mounts;
+        bool swapped = false;
+        setBeforeFirstThumbnail([&] {
+            swapped = row.bind
+                          ? mounts.bind(data.file("beta/Rotation_1/thumbs"), thumbs)
+                          : QFile::rename(thumbs, moved) && QFile::link(data.file("beta/Rotation_1/thumbs"), thumbs);
+        });
+        buildFirstRotation("Site_1");
+        setBeforeFirstThumbnail({});
+        EXPECT_TRUE(swapped);
+        const QStringList after = othersFiles();
+        for (const QString& line : after)
+            if (!before.contains(line)) ADD_FAILURE() << "written: " << line.left(120).toStdString();
+        for (const QString& line : before)
+            if (!after.contains(line)) ADD_FAILURE() << "changed or gone: " << line.left(120).toStdString();
+        // The thumbnails went into the folder that was asked about, which the swap moved aside or covered.
+        if (row.bind) {
+            ASSERT_TRUE(mounts.detach(thumbs));
+        }
+        const QString judged = row.bind ? thumbs : moved;
+        EXPECT_EQ(QDir(judged).entryList({"*_thb.jpg"}, QDir::Files).size(), photos);
+    }
 }

@@ -17,7 +17,6 @@ struct Allowed {
     const char* reason;
 };
 
-constexpr char kBuilderMoves[] = "moves to the gate";
 constexpr char kSaveDialog[] = "a file the user names in a Save dialog";
 
 const Allowed allowed[] = {
@@ -31,10 +30,8 @@ const Allowed allowed[] = {
     {"site_manager/builder/header_footer_editor_list.cpp", "platform::writeTextLines", kSaveDialog},
     {"site_manager/builder/descriptions.cpp", "platform::writeTextLines",
      "the description file converted into the system's temporary folder"},
-    // The build, until it writes through the gate.
-    {"site_manager/builder/build_dialog.cpp", "", kBuilderMoves},
-    {"site_manager/builder/build_output.cpp", "", kBuilderMoves},
-    {"site_manager/builder/thumbnail_files.cpp", "platform::deleteFile", kBuilderMoves},
+    {"site_manager/builder/build_output.cpp", "platform::FileReplacement",
+     "the editor's preview page in the data directory"},
     // Spindleway: its copy writes through the folders it holds open; its own files.
     {"rotation_tool/rotation_engine.cpp", "docopyfile", "Spindleway's copy, through the folders it holds open"},
     {"rotation_tool/rotation_log_dialog.cpp", "platform::writeTextLines", "the log the user names"},
