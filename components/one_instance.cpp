@@ -208,6 +208,12 @@ QString TOneInstance::KeyFor(const QString& programName, const QString& programD
     return "oneinst-" + readable + "-" + hash;
 }
 
+QString TOneInstance::SocketNameFor(const QString& key, qint64 processId) {
+    // A socket's whole path must fit in its address (108 bytes), and a long user name in the
+    // runtime folder's name already takes much of that: the name keeps only the key's hash.
+    return "oneinst-" + key.section('-', -1) + "-" + QString::number(processId);
+}
+
 void TOneInstance::Loaded() { CheckInstance(); }
 
 void TOneInstance::CheckInstance() {
@@ -248,7 +254,7 @@ QString TOneInstance::startListener() {
     connect(listenerThread_, &QThread::finished, listenerContext_, &QObject::deleteLater);
     listenerThread_->start();
 
-    const QString socketPath = lockDirectory_ + "/" + key_ + "-" + QString::number(QCoreApplication::applicationPid());
+    const QString socketPath = lockDirectory_ + "/" + SocketNameFor(key_, QCoreApplication::applicationPid());
     QString listening;
     QPointer<TOneInstance> self(this);
     const auto deliver = [self](const QStringList& arguments) {

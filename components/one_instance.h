@@ -68,6 +68,9 @@ public:
                           const QString& programDirectory = QCoreApplication::applicationDirPath(),
                           std::optional<uint> user = {});
     QString key() const { return key_; }
+    // The name of the socket a first copy with that key and process id listens on, in the folder
+    // of its lock.
+    static QString SocketNameFor(const QString& key, qint64 processId);
 
 signals:
     // A later copy started with these arguments (at most ten, each cut to 300 characters).

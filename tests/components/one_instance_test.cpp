@@ -332,8 +332,8 @@ TEST(OneInstance, AStaleBlockNamingAVanishedCopyDoesNotBlock) {
 
 TEST(OneInstance, AFileLeftWhereThisCopyListensIsReplaced) {
     const QString name = freshName();
-    const QString socketPath = platform::userRuntimeFolder() + "/" + TOneInstance::KeyFor(name) + "-" +
-                               QString::number(QCoreApplication::applicationPid());
+    const QString socketPath = platform::userRuntimeFolder() + "/" +
+                               TOneInstance::SocketNameFor(TOneInstance::KeyFor(name), QCoreApplication::applicationPid());
     QFile leftover(socketPath);
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();

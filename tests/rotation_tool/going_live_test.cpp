@@ -460,6 +460,7 @@ void linkAndUnlinkAgainAndAgain(const QString& file, const QString& link) {
 // no longer what was checked. Nothing of the site goes live, the run fails naming the file and the
 // position stays; the next run publishes the rotation whole.
 TEST(SpindlewayGoingLive, AFileRewrittenInPlaceIsAChangedRotation) {
+    SKIP_UNLESS_ROOT("fanotify");
     const QString changedFile = "img2.jpg";
     const auto sameSize = [](const QString& file) { return versionOf(file, 7, sizeOf(file)); };
     const struct {
@@ -510,6 +511,7 @@ TEST(SpindlewayGoingLive, AFileRewrittenInPlaceIsAChangedRotation) {
 // between the rotations, and hard links to them made and removed elsewhere before and while they are
 // copied, the rotation goes live whole.
 TEST(SpindlewayGoingLive, HardLinksMadeAndRemovedElsewhereChangeNothing) {
+    SKIP_UNLESS_ROOT("fanotify");
     const struct {
         const char* what;
         bool duringTheCopy;
