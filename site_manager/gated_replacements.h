@@ -1,6 +1,6 @@
 #pragma once
 // Files of one operation (a drop of images, a step of a build) that replace their targets in a
-// gated folder together, as platform::ReplacementBatch does by path: each file is written whole
+// gated folder together: each file is written whole
 // and closed under a temporary name beside its target without waiting for the disk; finish()
 // makes them all durable with one file-system sync and only then renames each over its target,
 // every step relative to the gate's open folder. Temporaries that are never placed are removed

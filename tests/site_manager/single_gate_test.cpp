@@ -118,9 +118,9 @@ QList<Found> pathWrites(const QString& code) {
         R"((?<![\w>])(::(?:renameat2?|unlinkat|mkdirat|linkat|symlinkat|fchmodat|openat))\s*\(\s*AT_FDCWD)");
     static const QRegularExpression openForWriting(
         R"((?<![\w>])(::open)\s*\([^;]*\b(?:O_WRONLY|O_RDWR|O_CREAT|O_TRUNC)\b)");
-    // Replacements and batches by path: only the gate makes them, for its open folder.
+    // Replacements by path: only the gate makes them, for its open folder.
     static const QRegularExpression replacement(
-        R"(((?:platform::)?(?:FileReplacement|ReplacementBatch))(?:\s+\w+\s*[({;]|\s*[({]|\s*>\s*\())");
+        R"(((?:platform::)?(?:FileReplacement))(?:\s+\w+\s*[({;]|\s*[({]|\s*>\s*\())");
     // Qt's writes: the static ones, those of a temporary, and those of a named QFile, QDir or QSaveFile.
     static const QRegularExpression qtStatic(
         R"(((?:QFile|QDir|QFileDevice)::(?:remove|rename|copy|link|setPermissions|resize|moveToTrash))\s*\()");
@@ -204,7 +204,6 @@ TEST(SingleGate, TheSearchFindsEveryFormOfAWriteByPath) {
         {"platform::FileReplacement out(target);", "platform::FileReplacement"},
         {"auto out = std::make_unique<FileReplacement>(target);", "FileReplacement"},
         {"std::unique_ptr<platform::FileReplacement> out = gate.replacement(name);", ""},
-        {"platform::ReplacementBatch batch;", "platform::ReplacementBatch"},
         {"QFile::remove(path);", "QFile::remove"},
         {"QDir().mkpath(folder);", "QDir().mkpath"},
         {"QFile out(path);\nout.open(QIODevice::WriteOnly);", "out.open"},

@@ -1,7 +1,10 @@
 // The gate into a site's folders: it opens only what the owners allow the site, and once open it
 // writes only into the folder it judged, whatever is swapped in on the way meanwhile.
+#include "site_manager/gated_replacements.h"
 #include "site_manager/site_folder_gate.h"
 #include "site_manager/site_paths.h"
+#include "platform/file_replacement.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/temp_data_dir.h"
 #include "tests/common/tree_contents.h"
 
@@ -193,5 +196,39 @@ TEST_F(SiteFolderGateTest, MadeFoldersGoAgainOnlyWhileEmpty) {
         }
         opening.gate->removeMadeFolders();
         EXPECT_EQ(treeContents(data.file("alpha")), QString(row.left).split(',', Qt::SkipEmptyParts));
+    }
+}
+
+// A batch of replacements in a gated folder (targets named below it) replaces no target before its one sync: until
+// finish() the old files keep their bytes beside the new temporaries, which a failed sync or a
+// discard removes.
+TEST_F(SiteFolderGateTest, ABatchReplacesItsTargetsOnlyAfterItsSync) {
+    const QString folder = data.file("alpha/Rotation_1/");
+    const auto entries = [&] { return QDir(folder + "thumbs").entryList(QDir::Files | QDir::Hidden); };
+    for (const std::string ending : {"finish", "failed sync", "discard"}) {
+        data.write("alpha/Rotation_1/thumbs/a_thb.jpg", "old thumb");
+        data.write("alpha/Rotation_1/thumbs/b_thb.jpg", "old other");
+        SiteFolderGate::Opening opening = open("%\\alpha\\Rotation_1\\", Use::Write);
+        ASSERT_TRUE(opening.gate) << ending;
+        GatedReplacements batch(*opening.gate);
+        ASSERT_TRUE(batch.write("new thumb", "thumbs/a_thb.jpg") &&
+                    batch.write("new other", "thumbs/b_thb.jpg"));
+        const QStringList pending = entries();
+        ASSERT_EQ(pending.size(), 4) << ending;
+        for (const QString& name : pending)
+            EXPECT_EQ(platform::isReplacementTemporaryName(name), name.startsWith(".~")) << name.toStdString();
+        EXPECT_EQ(data.read("alpha/Rotation_1/thumbs/a_thb.jpg") + data.read("alpha/Rotation_1/thumbs/b_thb.jpg"),
+                  "old thumbold other");
+        if (ending == "finish")
+            EXPECT_TRUE(batch.finish().isEmpty());
+        else if (ending == "failed sync")
+            EXPECT_EQ(testing_support::runWithFailingFileSystemSync([&] { return batch.finish(); }).size(), 2);
+        else
+            batch.discard();
+        EXPECT_EQ(entries(), (QStringList{"a_thb.jpg", "b_thb.jpg"})) << ending;
+        const QByteArray expected = ending == "finish" ? "new thumbnew other" : "old thumbold other";
+        EXPECT_EQ(data.read("alpha/Rotation_1/thumbs/a_thb.jpg") + data.read("alpha/Rotation_1/thumbs/b_thb.jpg"),
+                  expected)
+            << ending;
     }
 }
