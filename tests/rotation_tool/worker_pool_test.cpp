@@ -3,45 +3,19 @@
 // more threads into a turn than it allows.
 #include "rotation_tool/worker_pool.h"
 #include "rotation_tool/turns.h"
+#include "tests/common/ends_within.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-// Runs the work on a thread of its own and waits for it at most the guard's time. A lost wake-up
-// leaves threads asleep that nothing will wake: the test program is then ended, as the test of
-// hanging cannot go on.
-void endsWithin(const char* what, std::chrono::seconds guard, const std::function<void()>& work) {
-    struct Done {
-        std::mutex mutex;
-        std::condition_variable set;
-        bool done = false;
-    };
-    auto done = std::make_shared<Done>();
-    std::thread([work, done] {
-        work();
-        std::lock_guard lock(done->mutex);
-        done->done = true;
-        done->set.notify_one();
-    }).detach();
-    std::unique_lock lock(done->mutex);
-    if (!done->set.wait_for(lock, guard, [&] { return done->done; })) {
-        std::fprintf(stderr, "The rounds of %s did not end within %lld s: a thread waits that nothing wakes\n", what,
-                     static_cast<long long>(guard.count()));
-        std::fflush(stderr);
-        std::abort();
-    }
-}
 
 struct Contention {
     const char* name;
@@ -79,7 +53,7 @@ TEST(WorkerPoolUnderContention, EveryRoundEndsAndRunsEachTaskOnceWithinItsTurns)
         std::atomic<int> inTurn{0};
         std::atomic<int> mostInTurn{0};
         bool everyTaskOnce = true;
-        endsWithin(row.name, std::chrono::seconds(60), [&] {
+        testing_support::endsWithin((std::string("the rounds of ") + row.name).c_str(), std::chrono::seconds(60), [&] {
             for (int round = 0; round < row.rounds; ++round) {
                 std::fill(runs.begin(), runs.end(), 0);
                 rotation_tool::Turns turns(row.atATime);
